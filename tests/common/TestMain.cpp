@@ -1,0 +1,17 @@
+// Common main of the test executables: a Qt application object exists for the
+// whole run, as it does inside the platform.
+#include <gtest/gtest.h>
+#ifdef ZOLT_TEST_GUI
+#include <QApplication>
+using ZoltTestApp = QApplication;
+#else
+#include <QCoreApplication>
+using ZoltTestApp = QCoreApplication;
+#endif
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ZoltTestApp app(argc, argv);
+    return RUN_ALL_TESTS();
+}
