@@ -1,6 +1,9 @@
 #include "StateArchiveData.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
+#include <limits>
 
 namespace {
 // Owns the instances for the life of the library.
@@ -15,35 +18,18 @@ Registry &registry()
     return r;
 }
 
-// Head of one series in the merge: ordered by time stamp, then by the series'
-// position in the sequence (data points in order, their elements in order).
+// Head of one series in the merge, ordered by time stamp, then by rank: the
+// series' position in the sequence (data points in order, their elements in
+// order), or that position plus the leaf count once the series is exhausted,
+// so an exhausted series loses against every live one.
 struct MergeHead {
     qint64 ts;
-    int seq;
+    qint64 rank;
 };
 
 inline bool headBefore(const MergeHead &a, const MergeHead &b)
 {
-    return a.ts < b.ts || (a.ts == b.ts && a.seq < b.seq);
-}
-
-// Restores the min-heap below position i after heap[i] was replaced.
-void siftDown(std::vector<MergeHead> &heap, size_t i)
-{
-    const size_t n = heap.size();
-    const MergeHead moving = heap[i];
-    for (;;) {
-        size_t child = 2 * i + 1;
-        if (child >= n)
-            break;
-        if (child + 1 < n && headBefore(heap[child + 1], heap[child]))
-            ++child;
-        if (!headBefore(heap[child], moving))
-            break;
-        heap[i] = heap[child];
-        i = child;
-    }
-    heap[i] = moving;
+    return a.ts < b.ts || (a.ts == b.ts && a.rank < b.rank);
 }
 } // namespace
 
@@ -102,11 +88,8 @@ void StateArchiveData::process()
 {
     std::vector<qint64>().swap(tsTable);
 
-    // k-way merge of the sorted series through a min-heap: N log(series)
-    // instead of scanning every series for every value.
     std::vector<const ArchiveValue *> cursor;
     std::vector<const ArchiveValue *> end;
-    std::vector<MergeHead> heap;
     size_t total = 0;
     for (ArchiveDp *dp : dps) {
         for (ArchiveDpe *dpe : dp->getDpes()) {
@@ -114,32 +97,58 @@ void StateArchiveData::process()
             const std::vector<ArchiveValue> &values = dpe->getValues();
             if (values.empty())
                 continue;
-            heap.push_back({values.front().getTs(), int(cursor.size())});
             cursor.push_back(values.data());
             end.push_back(values.data() + values.size());
             total += values.size();
         }
     }
-    if (heap.empty())
+    if (total == 0)
         return;
-    for (size_t i = heap.size() / 2; i-- > 0;)
-        siftDown(heap, i);
+
+    // k-way merge of the sorted series through a tournament (loser) tree:
+    // log2(series) comparisons per value instead of a scan of every series.
+    const qint64 series = qint64(cursor.size());
+    qint64 leaves = 1;
+    while (leaves < series)
+        leaves <<= 1;
+    std::vector<MergeHead> loser(static_cast<size_t>(leaves));
+    MergeHead winner;
+    {
+        std::vector<MergeHead> win(static_cast<size_t>(2 * leaves));
+        for (qint64 i = 0; i < leaves; ++i)
+            win[size_t(leaves + i)] = i < series ? MergeHead{cursor[size_t(i)]->getTs(), i}
+                                                 : MergeHead{std::numeric_limits<qint64>::max(), leaves + i};
+        for (qint64 n = leaves - 1; n >= 1; --n) {
+            const MergeHead &a = win[size_t(2 * n)];
+            const MergeHead &b = win[size_t(2 * n + 1)];
+            const bool aWins = headBefore(a, b);
+            win[size_t(n)] = aWins ? a : b;
+            loser[size_t(n)] = aWins ? b : a;
+        }
+        winner = win[1];
+    }
 
     tsTable.reserve(total);
-    while (!heap.empty()) {
-        MergeHead &top = heap.front();
-        if (tsTable.empty() || tsTable.back() != top.ts)
-            tsTable.push_back(top.ts);
-        const ArchiveValue *next = ++cursor[top.seq];
-        if (next != end[top.seq]) {
-            top.ts = next->getTs();
+    while (winner.rank < leaves) {
+        if (tsTable.empty() || tsTable.back() != winner.ts)
+            tsTable.push_back(winner.ts);
+        const size_t s = size_t(winner.rank);
+        const ArchiveValue *next = ++cursor[s];
+        if (next != end[s]) {
+            // A series comes round again only after the others moved on: fetch
+            // its coming values now so that its next turn does not wait for memory.
+            if (end[s] - next > 4)
+                __builtin_prefetch(next + 4);
+            winner.ts = next->getTs();
         } else {
-            top = heap.back();
-            heap.pop_back();
-            if (heap.empty())
-                break;
+            winner = MergeHead{std::numeric_limits<qint64>::max(), leaves + winner.rank};
         }
-        siftDown(heap, 0);
+        for (size_t n = size_t(leaves + qint64(s)) >> 1; n >= 1; n >>= 1) {
+            const MergeHead l = loser[n];
+            const bool lWins = headBefore(l, winner);
+            loser[n] = lWins ? winner : l;
+            winner = lWins ? l : winner;
+        }
     }
     tsTable.shrink_to_fit();
 }
@@ -171,7 +180,7 @@ bool StateArchiveData::getValues(const QString &dpName, qint64 ts, QStringList &
     const QList<ArchiveDpe *> &dpes = dp->getDpes();
     names.reserve(dpes.size());
     values.reserve(dpes.size());
-    std::vector<int> unchanged;
+    QVarLengthArray<int, 32> unchanged;
     for (const ArchiveDpe *dpe : dpes) {
         names.append(dpe->getDpeName());
         if (const ArchiveValue *v = dpe->findExact(ts)) {
@@ -181,7 +190,7 @@ bool StateArchiveData::getValues(const QString &dpName, qint64 ts, QStringList &
             values.append(QVariant(int(0)));
         }
     }
-    if (unchanged.size() == size_t(dpes.size()))
+    if (unchanged.size() == dpes.size())
         return false;
     for (int i : unchanged) {
         if (const ArchiveValue *v = dpes.at(i)->lastBefore(ts))
