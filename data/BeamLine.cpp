@@ -1,0 +1,492 @@
+#include "BeamLine.h"
+
+#include "BeamLinePart.h"
+#include "DataPool.h"
+#include "DebugCtl.h"
+#include "Eqp.h"
+#include "VacType.h"
+#include "ZoltUtils.h"
+
+#include <QTextStream>
+#include <QXmlAttributes>
+
+#include <cmath>
+
+BeamLine::BeamLine(const QString &name) : name(name)
+{
+    parts.append(new BeamLinePart(this, name, 0, 0));
+}
+
+BeamLine::~BeamLine()
+{
+    qDeleteAll(parts);
+}
+
+int BeamLine::getPartIdx(const BeamLinePart *part) const
+{
+    return parts.indexOf(const_cast<BeamLinePart *>(part));
+}
+
+BeamLinePart *BeamLine::getNextPart(const BeamLinePart *part) const
+{
+    const int n = parts.count();
+    int idx = getPartIdx(part);
+    if (idx < 0)
+        idx = n; // a foreign part counts as standing after the last one
+    for (int i = idx + 1; i < n; i++) {
+        if (!parts.at(i)->isEmpty())
+            return parts.at(i);
+    }
+    if (circle) {
+        for (int i = 0; i <= qMin(idx, n - 1); i++) {
+            if (!parts.at(i)->isEmpty())
+                return parts.at(i);
+        }
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- configuration
+
+namespace {
+bool parseBool(const QString &value, const char *trueText, const char *falseText, bool &result)
+{
+    if (value == QLatin1String(trueText)) {
+        result = true;
+        return true;
+    }
+    if (value == QLatin1String(falseText)) {
+        result = false;
+        return true;
+    }
+    return false;
+}
+} // namespace
+
+bool BeamLine::parseLineStart(const QXmlAttributes &attributes, QString &errorText)
+{
+    for (int i = 0; i < attributes.count(); i++) {
+        const QString attrName = attributes.qName(i);
+        const QString value = attributes.value(i);
+        if (value.isEmpty()) {
+            errorText = QString("Empty value for '%1' attribute").arg(attrName);
+            return false;
+        }
+        if (attrName == QLatin1String("name")) {
+            name = value;
+        } else if (attrName == QLatin1String("dataPart")) {
+            dataPart = value;
+        } else if (attrName == QLatin1String("description")) {
+            description = value;
+        } else if (attrName == QLatin1String("virtual")) {
+            if (!parseBool(value, "true", "false", virtualLine)) {
+                errorText = QString("Unexpected value <%1> for 'virtual' attribute").arg(value);
+                return false;
+            }
+        } else if (attrName == QLatin1String("circle")) {
+            if (!parseBool(value, "true", "false", circle)) {
+                errorText = QString("Unexpected value <%1> for 'circle' attribute").arg(value);
+                return false;
+            }
+        } else if (attrName == QLatin1String("hideOnMainView") || attrName == QLatin1String("automaticTag")) {
+            const bool ok = attrName == QLatin1String("hideOnMainView")
+                                ? parseBool(value, "true", "false", hideOnMainView)
+                                : parseBool(value, "on", "off", autoTag);
+            if (!ok) {
+                errorText = QString("Unexpected value <%1> for '%2' attribute").arg(value, attrName);
+                return false;
+            }
+        } else if (attrName == QLatin1String("startTag")) {
+            tagStart = value;
+        } else if (attrName == QLatin1String("endTag")) {
+            tagEnd = value;
+        } else if (attrName == QLatin1String("turnAngle")) {
+            QString unused;
+            if (!ZoltUtils::parseFloatValue(attrName, value, turnAngle, unused)) {
+                errorText = "Failed to parse value of 'turnAngle' attribute";
+                return false;
+            }
+        } else if (attrName == QLatin1String("resize")) {
+            QString unused;
+            if (!ZoltUtils::parseFloatValue(attrName, value, resizeCoef, unused)) {
+                errorText = "Failed to parse value of 'resize' attribute";
+                return false;
+            }
+            if (resizeCoef <= 0) {
+                errorText = "The value of 'resize' attribute must be positive";
+                return false;
+            }
+        } else if (attrName == QLatin1String("vacType")) {
+            QString typeError;
+            allowedVacType = VacType::decodeType(value, typeError);
+            if (!typeError.isEmpty()) {
+                errorText = typeError;
+                return false;
+            }
+        } else {
+            errorText = QString("Unexpected attribute <%1>").arg(attrName);
+            return false;
+        }
+    }
+    const QString &poolDataPart = DataPool::getInstance().getDataPart();
+    if (!dataPart.isEmpty() && !poolDataPart.isEmpty() && dataPart != poolDataPart) {
+        hidden = true;
+        virtualLine = true;
+        notUsed = true;
+    }
+    return true;
+}
+
+bool BeamLine::parseStartConnection(const QXmlAttributes &attributes, QString &errorText)
+{
+    if (!startPart.isEmpty()) {
+        errorText = QString("Duplicating start connection of line, already use <%1>").arg(startPart);
+        return false;
+    }
+    return parseLineConnection(attributes, startPart, startPosition, startType, startVacType, errorText);
+}
+
+bool BeamLine::parseFinishConnection(const QXmlAttributes &attributes, QString &errorText)
+{
+    if (!endPart.isEmpty()) {
+        errorText = QString("Duplicating end connection of line, already use <%1>").arg(endPart);
+        return false;
+    }
+    return parseLineConnection(attributes, endPart, endPosition, endType, endVacType, errorText);
+}
+
+bool BeamLine::parseLineConnection(const QXmlAttributes &attributes, QString &partition, float &position,
+                                   ZoltDef::ConnType &connType, ZoltDef::VacuumType &vacType, QString &errorText)
+{
+    for (int i = 0; i < attributes.count(); i++) {
+        const QString attrName = attributes.qName(i);
+        const QString value = attributes.value(i);
+        if (attrName == QLatin1String("surveyPart")) {
+            if (value.isEmpty()) {
+                errorText = "Empty survey partition for connection";
+                return false;
+            }
+            partition = value;
+        } else if (attrName == QLatin1String("position")) {
+            if (value.isEmpty()) {
+                errorText = "Empty connection position";
+                return false;
+            }
+            QString unused;
+            if (!ZoltUtils::parseFloatValue(attrName, value, position, unused)) {
+                errorText = "Failed to parse value of 'position' attribute";
+                return false;
+            }
+        } else if (attrName == QLatin1String("type")) {
+            if (value.isEmpty()) {
+                errorText = "Empty type for connection";
+                return false;
+            }
+            if (!parseConnType(value, connType, errorText))
+                return false;
+        } else if (attrName == QLatin1String("vacType")) {
+            QString typeError;
+            vacType = VacType::decodeType(value, typeError);
+            if (!typeError.isEmpty()) {
+                errorText = typeError;
+                return false;
+            }
+        } else {
+            errorText = QString("Unexpected attribute <%1> for beam line connection").arg(attrName);
+            return false;
+        }
+    }
+    if (partition.isEmpty()) {
+        errorText = "No survey partition for beam line connection";
+        return false;
+    }
+    if (connType == ZoltDef::ConnNone) {
+        errorText = "No type for beam line connection";
+        return false;
+    }
+    return true;
+}
+
+bool BeamLine::parseConnType(const QString &text, ZoltDef::ConnType &connType, QString &errorText)
+{
+    if (text == QLatin1String("LeftInput"))
+        connType = ZoltDef::ConnLeftInput;
+    else if (text == QLatin1String("LeftOutput"))
+        connType = ZoltDef::ConnLeftOutput;
+    else if (text == QLatin1String("RightInput"))
+        connType = ZoltDef::ConnRightInput;
+    else if (text == QLatin1String("RightOutput"))
+        connType = ZoltDef::ConnRightOutput;
+    else {
+        connType = ZoltDef::ConnInvalid;
+        errorText = QString("Connection type <%1> is not recognized").arg(text);
+        return false;
+    }
+    return true;
+}
+
+bool BeamLine::parsePart(const QXmlAttributes &attributes, QString &errorText)
+{
+    BeamLinePart *part = BeamLinePart::parseConfig(this, attributes, errorText);
+    if (!part)
+        return false;
+    parts.append(part);
+    return true;
+}
+
+bool BeamLine::checkConistency(QString &errorText) const
+{
+    if (name.isEmpty()) {
+        errorText = "No name for beam line";
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- finishing
+
+bool BeamLine::finish(QStringList &errors)
+{
+    DebugCtl::message(DebugCtl::isData(), QString("BeamLine::finish(%1) start").arg(name));
+    if (parts.isEmpty()) {
+        const QString message = QString("Equipment for line <%1> is not found in raw data").arg(name);
+        DebugCtl::message(DebugCtl::isData(), message);
+        errors.append(message);
+        return false;
+    }
+    for (const BeamLinePart *part : qAsConst(parts)) {
+        if (part->isEmpty()) {
+            const QString message =
+                QString("Equipment for line <%1> part <%2> is not found in raw data").arg(name, part->getName());
+            DebugCtl::message(DebugCtl::isData(), message);
+            errors.append(message);
+            return false;
+        }
+    }
+    orderEqpList();
+    if (!setCoordForStart(errors) || !setCoordForEnd(errors))
+        return false;
+    DebugCtl::message(DebugCtl::isData(), QString("BeamLine::finish(%1) done").arg(name));
+    return true;
+}
+
+bool BeamLine::setCoordForStart(QStringList &errors)
+{
+    if (startPart.isEmpty())
+        return true;
+    DebugCtl::message(DebugCtl::isData(),
+                      QString("BeamLine::setCoordForStart(): line %1 start %2").arg(name, startPart));
+    Eqp *other = new Eqp(ZoltDef::EqpOtherLineStart, name, startPosition, startVacType);
+    if (!DataPool::getInstance().addLineStartEnd(other, startPart)) {
+        delete other;
+        const QString message = QString("Start line <%1> of <%2> is not found").arg(startPart, name);
+        DebugCtl::message(DebugCtl::isData(), message);
+        errors.append(message);
+        return false;
+    }
+    Eqp *marker = new Eqp(ZoltDef::EqpLineStart, startPart, 0, startVacType);
+    marker->setStartX(other->getStartX());
+    marker->setStartY(other->getStartY());
+    marker->setEndX(other->getEndX());
+    marker->setEndY(other->getEndY());
+    bool placed = false;
+    for (BeamLinePart *part : qAsConst(parts)) {
+        if (part->addLineStart(marker)) {
+            placed = true;
+            break;
+        }
+    }
+    if (!placed)
+        delete marker;
+    DebugCtl::message(DebugCtl::isData(),
+                      QString("BeamLine::setCoordForStart(): line %1 start %2 done").arg(name, startPart));
+    return true;
+}
+
+bool BeamLine::setCoordForEnd(QStringList &errors)
+{
+    if (endPart.isEmpty())
+        return true;
+    DebugCtl::message(DebugCtl::isData(), QString("BeamLine::setCoordForEnd(): line %1 end %2").arg(name, endPart));
+    Eqp *other = new Eqp(ZoltDef::EqpOtherLineEnd, name, endPosition, endVacType);
+    if (!DataPool::getInstance().addLineStartEnd(other, endPart)) {
+        delete other;
+        const QString message = QString("End line <%1> of <%2> is not found").arg(endPart, name);
+        DebugCtl::message(DebugCtl::isData(), message);
+        errors.append(message);
+        return false;
+    }
+    Eqp *marker = new Eqp(ZoltDef::EqpLineEnd, endPart, 0, endVacType);
+    marker->setStartX(other->getStartX());
+    marker->setStartY(other->getStartY());
+    marker->setEndX(other->getEndX());
+    marker->setEndY(other->getEndY());
+    bool placed = false;
+    for (int i = parts.count() - 1; i >= 0; i--) {
+        if (parts.at(i)->addLineEnd(marker)) {
+            placed = true;
+            break;
+        }
+    }
+    if (!placed)
+        delete marker;
+    DebugCtl::message(DebugCtl::isData(),
+                      QString("BeamLine::setCoordForEnd(): line %1 end %2 done").arg(name, endPart));
+    return true;
+}
+
+void BeamLine::postPassiveParse(bool kyrFormat)
+{
+    for (BeamLinePart *part : qAsConst(parts))
+        part->postParsePassive(kyrFormat, circle);
+}
+
+bool BeamLine::addLineStartEnd(Eqp *marker, const QString &partitionName)
+{
+    for (BeamLinePart *part : qAsConst(parts)) {
+        if (part->getName() == partitionName && part->addLineStartEnd(marker))
+            return true;
+    }
+    return false;
+}
+
+void BeamLine::orderEqpList()
+{
+    for (BeamLinePart *part : qAsConst(parts))
+        part->sortEqpList();
+}
+
+void BeamLine::addDpToDictionary(QHash<QString, Eqp *> &dictionary)
+{
+    for (BeamLinePart *part : qAsConst(parts))
+        part->addDpToDictionary(dictionary);
+}
+
+// ---------------------------------------------------------------- neighbours
+
+Eqp *BeamLine::lastEqpBefore(const BeamLinePart *part) const
+{
+    for (int i = getPartIdx(part) - 1; i >= 0; i--) {
+        if (!parts.at(i)->isEmpty())
+            return parts.at(i)->getLastEqp();
+    }
+    return nullptr;
+}
+
+Eqp *BeamLine::firstEqpAfter(const BeamLinePart *part) const
+{
+    const int idx = getPartIdx(part);
+    if (idx < 0)
+        return nullptr;
+    for (int i = idx + 1; i < parts.count(); i++) {
+        if (!parts.at(i)->isEmpty())
+            return parts.at(i)->getEqpAt(0);
+    }
+    return nullptr;
+}
+
+Eqp *BeamLine::nextEqp(const Eqp *eqp) const
+{
+    const BeamLinePart *part = eqp->getBeamLinePart();
+    if (!part || part->getBeamLine() != this)
+        return nullptr;
+    const int idx = part->getIndexOfEqp(eqp);
+    if (idx < 0)
+        return nullptr;
+    if (idx + 1 < part->getEqpCount())
+        return part->getEqpAt(idx + 1);
+    return firstEqpAfter(part);
+}
+
+Eqp *BeamLine::prevEqp(const Eqp *eqp) const
+{
+    const BeamLinePart *part = eqp->getBeamLinePart();
+    if (!part || part->getBeamLine() != this)
+        return nullptr;
+    const int idx = part->getIndexOfEqp(eqp);
+    if (idx < 0)
+        return nullptr;
+    if (idx > 0)
+        return part->getEqpAt(idx - 1);
+    return lastEqpBefore(part);
+}
+
+bool BeamLine::coordBeforeFirst(const Eqp *first, float position, float &x, float &y) const
+{
+    if (const Eqp *previous = prevEqp(first)) {
+        ZoltUtils::interpolateCoordXY(position, previous, first, x, y);
+        return true;
+    }
+    const float length = first->getLength();
+    if (length != 0) {
+        x = (first->getEndX() - first->getStartX()) / length * (position - first->getStart()) + first->getStartX();
+        y = (first->getEndY() - first->getStartY()) / length * (position - first->getStart()) + first->getStartY();
+        return true;
+    }
+    if (const Eqp *next = nextEqp(first)) {
+        ZoltUtils::interpolateCoordXY(position, first, next, x, y);
+        return true;
+    }
+    return false;
+}
+
+bool BeamLine::coordAfterLast(const Eqp *last, float position, float &x, float &y) const
+{
+    if (const Eqp *next = nextEqp(last)) {
+        ZoltUtils::interpolateCoordXY(position, next, last, x, y);
+        return true;
+    }
+    if (const Eqp *previous = prevEqp(last)) {
+        ZoltUtils::interpolateCoordXY(position, previous, last, x, y);
+        return true;
+    }
+    const float length = last->getLength();
+    if (length == 0)
+        return false;
+    x = (last->getEndX() - last->getStartX()) / length * (position - last->getStart()) + last->getStartX();
+    y = (last->getEndY() - last->getStartY()) / length * (position - last->getStart()) + last->getStartY();
+    return true;
+}
+
+bool BeamLine::coordInEmptyPart(const BeamLinePart *part, float position, float &x, float &y) const
+{
+    const Eqp *previous = lastEqpBefore(part);
+    const Eqp *next = firstEqpAfter(part);
+    if (previous && next) {
+        ZoltUtils::interpolateCoordXY(position, previous, next, x, y);
+        return true;
+    }
+    if (previous || next) {
+        const Eqp *ref = previous ? previous : next;
+        x = ref->getStartX();
+        y = ref->getStartY();
+        return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- dump
+
+void BeamLine::dump(QTextStream &out, int index) const
+{
+    out << QString("############ Line %1 <%2> %3%4%5%7\n")
+               .arg(QString::number(index), name, circle ? QStringLiteral("CIRCLE") : QString(),
+                    virtualLine ? QStringLiteral(" VIRTUAL") : QString(),
+                    hidden ? QStringLiteral(" HIDDEN") : QString(),
+                    notUsed ? QStringLiteral(" NOT_USED") : QString());
+    out << QString("  turnAngle %1, resizeCoef %2\n")
+               .arg(QString::number(turnAngle, 'g', 6), QString::number(resizeCoef, 'g', 6));
+    out << QString("  allowedVacType = %1\n").arg(QString::number(allowedVacType, 16));
+    out << QString("  Geo. limits: (%1, %2) - (%3, %4)\n")
+               .arg(QString::number(minX, 'g', 6), QString::number(minY, 'g', 6), QString::number(maxX, 'g', 6),
+                    QString::number(maxY, 'g', 6));
+    if (!startPart.isEmpty())
+        out << QString("  Start <%1> at %2 type %3")
+                   .arg(startPart, QString::number(startPosition, 'g', 6), QString::number(int(startType)));
+    if (!endPart.isEmpty())
+        out << QString("  End <%1> at %2 type %3")
+                   .arg(endPart, QString::number(endPosition, 'g', 6), QString::number(int(endType)));
+    out << QString("  Consists of %1 parts:\n").arg(parts.count());
+    for (int i = 0; i < parts.count(); i++)
+        parts.at(i)->dump(out, i);
+}

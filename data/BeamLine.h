@@ -1,0 +1,158 @@
+#pragma once
+// A beam line: the route of a beam, made of line parts along survey partitions,
+// straight or circular, possibly starting or ending on another line.
+#include "ZoltDataExport.h"
+#include "ZoltDef.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class BeamLinePart;
+class Eqp;
+class KyrRegion;
+class Sector;
+class SectorPart;
+class QTextStream;
+class QXmlAttributes;
+
+class ZOLTDATA_EXPORT BeamLine
+{
+public:
+    BeamLine() = default;
+    // A line made from a survey partition: one part of the same name, range [0, 0].
+    explicit BeamLine(const QString &name);
+    ~BeamLine();
+    BeamLine(const BeamLine &) = delete;
+    BeamLine &operator=(const BeamLine &) = delete;
+
+    const QString &getDataPart() const { return dataPart; }
+    const QString &getName() const { return name; }
+    const QString &getDescription() const { return description; }
+    bool isNotUsed() const { return notUsed; }
+    bool isCircle() const { return circle; }
+    const QString &getStartPart() const { return startPart; }
+    ZoltDef::ConnType getStartType() const { return startType; }
+    const QString &getEndPart() const { return endPart; }
+    ZoltDef::ConnType getEndType() const { return endType; }
+    bool isAutoTag() const { return autoTag; }
+    const QString &getTagStart() const { return tagStart; }
+    const QString &getTagEnd() const { return tagEnd; }
+    bool isHidden() const { return hidden; }
+    bool isVirtualLine() const { return virtualLine; }
+    bool isContainSectorBorder() const { return containSectorBorder; }
+    bool isHideOnMainView() const { return hideOnMainView; }
+    float getMinX() const { return minX; }
+    float getMinY() const { return minY; }
+    float getMaxX() const { return maxX; }
+    float getMaxY() const { return maxY; }
+    // Parts in line order; owned by the line.
+    const QList<BeamLinePart *> &getParts() const { return parts; }
+
+    BeamLinePart *getPart(int idx) const { return idx >= 0 && idx < parts.count() ? parts.at(idx) : nullptr; }
+    int getPartIdx(const BeamLinePart *part) const;
+    // Next part holding items; wraps on a circular line.
+    BeamLinePart *getNextPart(const BeamLinePart *part) const;
+
+    // Reading the machine configuration file.
+    bool parseLineStart(const QXmlAttributes &attributes, QString &errorText);
+    bool parseStartConnection(const QXmlAttributes &attributes, QString &errorText);
+    bool parseFinishConnection(const QXmlAttributes &attributes, QString &errorText);
+    static bool parseConnType(const QString &text, ZoltDef::ConnType &connType, QString &errorText);
+    bool parsePart(const QXmlAttributes &attributes, QString &errorText);
+    bool checkConistency(QString &errorText) const;
+
+    // Sorts and connects the line after every survey item has been placed.
+    bool finish(QStringList &errors);
+    void postPassiveParse(bool kyrFormat);
+    // Offers a marker (ownership passes on acceptance) to the parts of that partition.
+    bool addLineStartEnd(Eqp *marker, const QString &partitionName);
+    void orderEqpList();
+    void addDpToDictionary(QHash<QString, Eqp *> &dictionary);
+    bool coordBeforeFirst(const Eqp *first, float position, float &x, float &y) const;
+    bool coordAfterLast(const Eqp *last, float position, float &x, float &y) const;
+
+    // Transforms.
+    void turn();
+    void turn(float cx, float cy, float angle);
+    void resize();
+    void move(float dx, float dy);
+    void findGeoLimits(bool force);
+
+    // Sector order.
+    void orderSectorsOfCircularLine(QStringList &errors);
+    void orderSectorsOfStraightLine(QStringList &errors);
+    BeamLinePart *findStartOfSectorsBeforeIp1(int &index) const;
+    void setKyrBeamSectorOrders(BeamLinePart *part, int startIndex);
+    void setKyrIsolSectorOrders();
+    Sector *findFirstSector() const;
+
+    // Beam sector borders of the circular machine.
+    void correctSectorBorders();
+    void buildBeamSectorBorders();
+    void findNeighbourSectorBorder(Eqp *eqp, const KyrRegion *region, ZoltDef::VacuumType vacType,
+                                   int direction, Eqp *&foundEqp, float &position) const;
+
+    // Sector parts.
+    void buildSectorParts(QStringList &errors);
+    void buildOrphanSectorParts(Sector *sector, const SectorPart &sectorPart);
+    void addItselfAsOrphanSectorPart(Sector *sector);
+
+    void dump(QTextStream &out, int index) const;
+
+private:
+    friend class BeamLinePart;
+    friend class BeamLineEqpIterator;
+
+    bool parseLineConnection(const QXmlAttributes &attributes, QString &partition, float &position,
+                             ZoltDef::ConnType &connType, ZoltDef::VacuumType &vacType, QString &errorText);
+    bool setCoordForStart(QStringList &errors);
+    bool setCoordForEnd(QStringList &errors);
+    Eqp *nextEqp(const Eqp *eqp) const;
+    Eqp *prevEqp(const Eqp *eqp) const;
+    Eqp *lastEqpBefore(const BeamLinePart *part) const;
+    Eqp *firstEqpAfter(const BeamLinePart *part) const;
+    // Coordinates for an item inserted into a part that has no item yet.
+    bool coordInEmptyPart(const BeamLinePart *part, float position, float &x, float &y) const;
+    void resize(float cx, float cy, float coef);
+    void findReferencePointForTransformation(float &x, float &y);
+    void findReferencePointForTransformationCircle(float &x, float &y);
+    void findReferencePointForTransformationStraight(float &x, float &y);
+
+    BeamLinePart *findStartForSectorOrderOnCircular(int &index) const;
+    void orderSectorsOfChildLine(Eqp *marker, const QString &partitionName, Sector *current);
+    void orderSectorsOfChildLineForward(BeamLine *parent, Sector *current);
+    void orderSectorsOfChildLineBackward(BeamLine *parent, Sector *current);
+
+    QString dataPart;
+    QString name;
+    QString description;
+    bool notUsed = false;
+    bool circle = false;
+    QString startPart;
+    float startPosition = 0;
+    ZoltDef::ConnType startType = ZoltDef::ConnNone;
+    ZoltDef::VacuumType startVacType = ZoltDef::VacNone;
+    QString endPart;
+    float endPosition = 0;
+    ZoltDef::ConnType endType = ZoltDef::ConnNone;
+    ZoltDef::VacuumType endVacType = ZoltDef::VacNone;
+    bool autoTag = false;
+    QString tagStart;
+    QString tagEnd;
+    unsigned allowedVacType = 0;
+    float turnAngle = 0;
+    float resizeCoef = 1.0f;
+    bool hidden = false;
+    bool virtualLine = false;
+    bool containSectorBorder = false;
+    bool hideOnMainView = false;
+    float minX = 0;
+    float minY = 0;
+    float maxX = 0;
+    float maxY = 0;
+    bool geoLimitsFound = false;
+    bool transformBusy = false;
+    QList<BeamLinePart *> parts;
+};

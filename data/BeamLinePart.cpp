@@ -1,0 +1,398 @@
+#include "BeamLinePart.h"
+
+#include "BeamLine.h"
+#include "BeamLineEqpIterator.h"
+#include "DataPool.h"
+#include "Eqp.h"
+#include "ZoltUtils.h"
+
+#include <QTextStream>
+#include <QXmlAttributes>
+
+#include <algorithm>
+#include <cmath>
+
+BeamLinePart::BeamLinePart(BeamLine *line, const QString &name, float a, float b)
+    : beamLine(line), name(name), start(qMin(a, b)), end(qMax(a, b)), reverse(a > b)
+{
+}
+
+BeamLinePart::~BeamLinePart()
+{
+    qDeleteAll(eqpList);
+}
+
+BeamLinePart *BeamLinePart::parseConfig(BeamLine *line, const QXmlAttributes &attributes, QString &errorText)
+{
+    QString partName;
+    float a = 0, b = 0;
+    bool haveStart = false, haveEnd = false, reverseBeam = false;
+    for (int i = 0; i < attributes.count(); i++) {
+        const QString attrName = attributes.qName(i);
+        const QString value = attributes.value(i);
+        if (value.isEmpty()) {
+            errorText = QString("Empty value for <%1> attribute").arg(attrName);
+            return nullptr;
+        }
+        if (attrName == QLatin1String("surveyPart")) {
+            partName = value;
+        } else if (attrName == QLatin1String("start")) {
+            if (!ZoltUtils::parseFloatValue(attrName, value, a, errorText))
+                return nullptr;
+            haveStart = true;
+        } else if (attrName == QLatin1String("end")) {
+            if (!ZoltUtils::parseFloatValue(attrName, value, b, errorText))
+                return nullptr;
+            haveEnd = true;
+        } else if (attrName == QLatin1String("reverse")) {
+            if (value == QLatin1String("true")) {
+                reverseBeam = true;
+            } else if (value == QLatin1String("false")) {
+                reverseBeam = false;
+            } else {
+                errorText = QString("Unexpected value <%1> for attribute <%2>").arg(value, attrName);
+                return nullptr;
+            }
+        } else {
+            errorText = QString("Unexpected attribute <%1> for beam line part").arg(attrName);
+            return nullptr;
+        }
+    }
+    if (partName.isEmpty()) {
+        errorText = "No survey partition name for beam line part (attribute <surveyPart>)";
+        return nullptr;
+    }
+    if (!haveStart) {
+        errorText = "No start coordinate for beam line part (attribute <start>)";
+        return nullptr;
+    }
+    if (!haveEnd) {
+        errorText = "No end coordinate for beam line part (attribute <end>)";
+        return nullptr;
+    }
+    if (a == b) {
+        errorText = "Start position must be != end position";
+        return nullptr;
+    }
+    BeamLinePart *part = new BeamLinePart(line, partName, a, b);
+    part->setReverseBeamDirection(reverseBeam);
+    return part;
+}
+
+int BeamLinePart::getIndexOfEqp(const Eqp *eqp) const
+{
+    // Neighbour searches mostly ask for the ends of the list.
+    if (eqpList.isEmpty())
+        return -1;
+    if (eqpList.first() == eqp)
+        return 0;
+    if (eqpList.last() == eqp)
+        return eqpList.count() - 1;
+    return eqpList.indexOf(const_cast<Eqp *>(eqp));
+}
+
+int BeamLinePart::addSurveyEqp(Eqp *eqp)
+{
+    if (reverse)
+        eqp->reverseCoord();
+    eqp->setBeamLinePart(this);
+    eqpList.append(eqp);
+    return eqpList.count();
+}
+
+bool BeamLinePart::addActiveEqp(const Eqp &device)
+{
+    if (!isPositionInside(device.getStart()))
+        return false;
+    Eqp *copy = new Eqp(device);
+    addOrderedEqp(copy);
+    if (!copy->getMasterName().isEmpty())
+        DataPool::getInstance().addMasterRef(copy->getMasterName(), copy);
+    return true;
+}
+
+bool BeamLinePart::addLineStartEnd(Eqp *marker)
+{
+    if (!isPositionInside(marker->getStart()))
+        return false;
+    addOrderedEqp(marker);
+    return true;
+}
+
+namespace {
+// Offset of the circular format's end markers, applied in double precision.
+const double kyrMarkerOffset = 0.001;
+} // namespace
+
+bool BeamLinePart::addLineStart(Eqp *marker)
+{
+    if (eqpList.isEmpty())
+        return false;
+    // Measured from the first passive item; a part without one uses its first item.
+    const Eqp *ref = eqpList.first();
+    for (const Eqp *eqp : qAsConst(eqpList)) {
+        if (eqp->getType() == ZoltDef::EqpPassive) {
+            ref = eqp;
+            break;
+        }
+    }
+    const float p = ref->getStart();
+    float position;
+    if (DataPool::getInstance().isKyrFormat()) {
+        position = float(reverse ? double(p) + kyrMarkerOffset : double(p) - kyrMarkerOffset);
+    } else {
+        const float d = marker->getDistance(ref);
+        position = reverse ? p + d : p - d;
+    }
+    eqpList.prepend(marker);
+    marker->setBeamLinePart(this);
+    marker->setStart(position);
+    return true;
+}
+
+bool BeamLinePart::addLineEnd(Eqp *marker)
+{
+    if (eqpList.isEmpty())
+        return false;
+    const Eqp *ref = eqpList.last();
+    for (int i = eqpList.count() - 1; i >= 0; i--) {
+        if (eqpList.at(i)->getType() == ZoltDef::EqpPassive) {
+            ref = eqpList.at(i);
+            break;
+        }
+    }
+    const float p = ref->getStart();
+    float position;
+    if (DataPool::getInstance().isKyrFormat()) {
+        const float pEnd = p + ref->getLength();
+        position = float(reverse ? double(pEnd) - kyrMarkerOffset : double(pEnd) + kyrMarkerOffset);
+    } else {
+        const float d = marker->getDistance(ref);
+        position = reverse ? p - d : p + d;
+    }
+    eqpList.append(marker);
+    marker->setBeamLinePart(this);
+    marker->setStart(position);
+    return true;
+}
+
+int BeamLinePart::addOrderedEqp(Eqp *eqp)
+{
+    const int n = eqpList.count();
+    int lo = -1, hi = n, idx = -1;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        const int r = eqpList.at(mid)->compare(eqp, reverse);
+        if (r < 0) {
+            lo = mid;
+        } else if (r > 0) {
+            hi = mid;
+        } else {
+            idx = mid;
+            break;
+        }
+    }
+    if (idx < 0)
+        idx = hi;
+
+    const float p = eqp->getStart();
+    float x = eqp->getStartX(), y = eqp->getStartY();
+    bool found;
+    if (n == 0) {
+        found = beamLine->coordInEmptyPart(this, p, x, y);
+    } else if (idx == 0) {
+        found = beamLine->coordBeforeFirst(eqpList.first(), p, x, y);
+        if (!found) {
+            // The line's only item is point-like: the new item lands on it.
+            x = eqpList.first()->getStartX();
+            y = eqpList.first()->getStartY();
+        }
+    } else if (idx == n) {
+        found = beamLine->coordAfterLast(eqpList.last(), p, x, y);
+        if (!found) {
+            x = eqpList.last()->getStartX();
+            y = eqpList.last()->getStartY();
+        }
+    } else {
+        ZoltUtils::interpolateCoordXY(p, eqpList.at(idx - 1), eqpList.at(idx), x, y);
+    }
+    Q_UNUSED(found)
+    eqp->setStartX(x);
+    eqp->setStartY(y);
+    eqp->setEndX(x);
+    eqp->setEndY(y);
+    eqp->setBeamLinePart(this);
+    eqpList.insert(idx, eqp);
+    return idx;
+}
+
+void BeamLinePart::sortEqpList()
+{
+    const bool rev = reverse;
+    std::stable_sort(eqpList.begin(), eqpList.end(),
+                     [rev](const Eqp *a, const Eqp *b) { return a->compare(b, rev) < 0; });
+}
+
+void BeamLinePart::postParsePassive(bool kyrFormat, bool circle)
+{
+    if (kyrFormat && circle)
+        makeKyrXY();
+    else if (!kyrFormat && name == QLatin1String("TORVE2"))
+        processTorve2();
+}
+
+void BeamLinePart::makeKyrXY()
+{
+    const double u = end;
+    if (u == 0)
+        return;
+    const double r = u * 0.5 / M_PI;
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        const double s = eqp->getStart();
+        const double a = 2 * M_PI * (s / u) - M_PI / 2;
+        eqp->setStartX(float(r * std::cos(a)));
+        eqp->setStartY(float(r * std::sin(a)));
+        if (eqp->getLength() > 0) {
+            const double b = 2 * M_PI * ((s + eqp->getLength()) / u) - M_PI / 2;
+            eqp->setEndX(float(r * std::cos(b)));
+            eqp->setEndY(float(r * std::sin(b)));
+        } else {
+            eqp->setEndX(eqp->getStartX());
+            eqp->setEndY(eqp->getStartY());
+        }
+    }
+}
+
+void BeamLinePart::processTorve2()
+{
+    // Tank elements WUHR10..WUHR39 of one decade are merged into the first of
+    // them, renamed JW1..JW3. Merged items are dropped in one compacting pass.
+    int currentGroup = 0;
+    Eqp *head = nullptr;
+    int kept = 0;
+    for (int i = 0; i < eqpList.count(); i++) {
+        Eqp *eqp = eqpList.at(i);
+        const QString &ename = eqp->getEname();
+        int group = 0;
+        if (ename.startsWith(QLatin1String("WUHR"))) {
+            bool ok = false;
+            const int number = ename.midRef(4).toInt(&ok, 10);
+            if (ok && number >= 10 && number <= 39)
+                group = number / 10;
+        }
+        if (group && group != currentGroup) {
+            eqp->setName(QString("JW%1").arg(group));
+            head = eqp;
+            currentGroup = group;
+        } else if (group) {
+            const float headEnd = head->getStart() + head->getLength();
+            head->setLength((eqp->getStart() - headEnd) + (head->getLength() + eqp->getLength()));
+            delete eqp;
+            continue;
+        }
+        eqpList[kept++] = eqp;
+    }
+    eqpList.erase(eqpList.begin() + kept, eqpList.end());
+}
+
+void BeamLinePart::addDpToDictionary(QHash<QString, Eqp *> &dictionary)
+{
+    for (int i = 0; i < eqpList.count(); i++) {
+        Eqp *eqp = eqpList.at(i);
+        eqp->setIndex(i);
+        if (!eqp->getName().isEmpty())
+            dictionary.insert(eqp->getName(), eqp);
+    }
+}
+
+void BeamLinePart::turn(float cx, float cy, float angle)
+{
+    DataPool &pool = DataPool::getInstance();
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        eqp->transformTurn(cx, cy, angle);
+        const ZoltDef::EqpType type = eqp->getType();
+        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+            if (BeamLine *child = pool.findLine(eqp->getEname()))
+                child->turn(cx, cy, angle);
+        }
+    }
+}
+
+namespace {
+// The line on which `line` ends (holding its EqpOtherLineEnd partner), or null.
+BeamLine *endPartnerLine(BeamLine *line)
+{
+    return BeamLineEqpIterator(line, ZoltDef::EqpOtherLineEnd).getBeamLine();
+}
+} // namespace
+
+void BeamLinePart::resize(float cx, float cy, float coef, bool followEnd)
+{
+    DataPool &pool = DataPool::getInstance();
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        float nx = eqp->getStartX(), ny = eqp->getStartY();
+        eqp->transformResize(cx, cy, coef, nx, ny);
+        const float dx = nx - eqp->getStartX(), dy = ny - eqp->getStartY();
+        const ZoltDef::EqpType type = eqp->getType();
+        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+            if (BeamLine *child = pool.findLine(eqp->getEname()))
+                child->move(dx, dy);
+        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
+            if (BeamLine *other = endPartnerLine(beamLine))
+                other->move(dx, dy);
+        }
+        eqp->setStartX(nx);
+        eqp->setStartY(ny);
+        float ex = eqp->getEndX(), ey = eqp->getEndY();
+        eqp->transformResize(cx, cy, coef, ex, ey);
+        eqp->setEndX(ex);
+        eqp->setEndY(ey);
+    }
+}
+
+void BeamLinePart::move(float dx, float dy, bool followEnd)
+{
+    DataPool &pool = DataPool::getInstance();
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        eqp->move(dx, dy);
+        const ZoltDef::EqpType type = eqp->getType();
+        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+            if (BeamLine *child = pool.findLine(eqp->getEname()))
+                child->move(dx, dy);
+        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
+            if (BeamLine *other = endPartnerLine(beamLine))
+                other->move(dx, dy);
+        }
+    }
+}
+
+void BeamLinePart::findGeoLimits(bool force)
+{
+    if (geoLimitsFound && !force)
+        return;
+    geoLimitsFound = true;
+    if (eqpList.isEmpty()) {
+        minX = maxX = minY = maxY = 0;
+        return;
+    }
+    minX = maxX = eqpList.first()->getStartX();
+    minY = maxY = eqpList.first()->getStartY();
+    for (const Eqp *eqp : qAsConst(eqpList)) {
+        minX = qMin(minX, eqp->getStartX());
+        maxX = qMax(maxX, eqp->getStartX());
+        minY = qMin(minY, eqp->getStartY());
+        maxY = qMax(maxY, eqp->getStartY());
+    }
+}
+
+void BeamLinePart::dump(QTextStream &out, int index) const
+{
+    out << QString("  ======= Part %1 <%2> from %3 to %4 %5\n")
+               .arg(QString::number(index), name, QString::number(start, 'g', 6), QString::number(end, 'g', 6),
+                    reverse ? QStringLiteral("REVERSE") : QString());
+    out << QString("   Geo. limits: (%1, %2) - (%3, %4)\n")
+               .arg(QString::number(minX, 'g', 6), QString::number(minY, 'g', 6), QString::number(maxX, 'g', 6),
+                    QString::number(maxY, 'g', 6));
+    for (int i = 0; i < eqpList.count(); i++)
+        eqpList.at(i)->dump(out, i);
+}

@@ -1,0 +1,119 @@
+#pragma once
+// The single owner of the equipment configuration model: loads it from the XML
+// files of one configuration directory (passive phase, then active phase), keeps
+// the dictionaries and answers whole-machine queries.
+#include "ZoltDataExport.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMultiHash>
+#include <QMutex>
+#include <QString>
+#include <QStringList>
+
+class BeamLine;
+class Eqp;
+class KyrRegion;
+class Sector;
+class QTextStream;
+
+class ZOLTDATA_EXPORT DataPool
+{
+public:
+    static DataPool &getInstance();
+
+    // path: configuration directory, UTF-8. Result: number of lines, 0 when no
+    // line was loaded, -1 on failure or refusal. Messages go to `errors`.
+    int initPassive(bool surveyOnly, const QByteArray &path, QStringList &errors);
+    // Result: 1 loaded, 0 file missing or in error (still counts as loaded),
+    // -1 refused, the number of lines when already loaded.
+    int initActive(const QByteArray &path, QStringList &errors);
+    // Back to the initial state, destroying the whole model and the registries.
+    // Loading code calls it with lock false because it already holds the mutex.
+    void reset(bool lock);
+
+    // Lines of other data parts are loaded hidden. name is 8-bit (Latin-1) text.
+    void setDataPart(const QByteArray &name);
+    const QString &getDataPart() const { return dataPart; }
+
+    const QList<BeamLine *> &getLines() const { return lines; }
+    const QString &getMachine() const { return machine; }
+    const QString &getTimeStamp() const { return timeStamp; }
+    bool isKyrFormat() const { return kyrFormat; }
+    float getMinPassiveEqpVisibleWidth() const { return minVisibleWidth; }
+    int getMinSectorPcoWidgetDistance() const { return minPcoDistance; }
+    float getRingLength() const { return ringLength; }
+    const QList<KyrRegion *> &getIpRegions() const { return ipRegions; }
+    const QList<KyrRegion *> &getArcRegions() const { return arcRegions; }
+    const QList<KyrRegion *> &getBeamRegions() const { return beamRegions; }
+    // Active items without a place on a line, and sector devices; owned by the pool.
+    const QList<Eqp *> &getControllers() const { return controllers; }
+
+    BeamLine *findLine(const QString &name) const;
+    BeamLine *getCircularLine() const;
+    Eqp *findEqpByName(const QString &name) const;
+    // Most recently entered first.
+    QList<Eqp *> findByMasterName(const QString &name) const;
+    const KyrRegion *regionAtLocation(float coord) const;
+    // Drawing extent of all visible lines; false (outputs untouched) when there is none.
+    bool findGeoLimits(float &minX, float &minY, float &maxX, float &maxY) const;
+    bool isSectorListContinuous(const QList<Sector *> &sectors) const;
+
+    // Entry points used while loading.
+    void addController(const Eqp &eqp); // stores a copy
+    void addPcoDevice(Eqp *eqp);        // takes ownership
+    void addMasterRef(const QString &masterName, Eqp *eqp);
+    // Offers a line start/end marker to the lines; ownership passes on acceptance.
+    bool addLineStartEnd(Eqp *marker, const QString &partName);
+
+    DataPool(const DataPool &) = delete;
+    DataPool &operator=(const DataPool &) = delete;
+    virtual ~DataPool();
+
+private:
+    enum State { Initial, PassiveReady, PassiveFailed, ActiveReady, ActiveFailed };
+
+    DataPool();
+
+    bool canInitPassive(int &result, QStringList &errors);
+    int parsePassive(bool surveyOnly, const QString &path, QStringList &errors);
+    bool parseConfig(bool surveyOnly, const QString &path, QStringList &errors);
+    bool parseSurveyData(bool surveyOnly, const QString &fileName, bool optional, QStringList &errors);
+    bool parseVacConfig(const QString &fileName, QStringList &errors);
+    bool passivePostParse(QStringList &errors);
+
+    bool canInitActive(int &result, QStringList &errors);
+    int parseActive(const QString &path, QStringList &errors);
+    bool activePostParse(QStringList &errors);
+    void buildNameDictionary();
+    void correctSectorBorders();
+    void buildBeamSectorBorders();
+    bool orderKyrSectors(QStringList &errors);
+    bool orderSurveySectors(QStringList &errors);
+    void buildSectorParts(QStringList &errors);
+
+    void dump(const QString &fileName);
+    // Main parts and sectors part of the dump.
+    void dumpActiveRegistries(QTextStream &out);
+    void clearModel();
+
+    static DataPool pool;
+
+    int state = Initial;
+    QMutex mutex;
+    QString machine;
+    QString dataPart;
+    QString timeStamp;
+    bool kyrFormat = false;
+    float minVisibleWidth = 0;
+    int minPcoDistance = 20;
+    QList<BeamLine *> lines;
+    QHash<QString, Eqp *> nameDictionary;
+    QMultiHash<QString, Eqp *> masterDictionary;
+    QList<Eqp *> controllers;
+    float ringLength = 0;
+    QList<KyrRegion *> ipRegions;
+    QList<KyrRegion *> arcRegions;
+    QList<KyrRegion *> beamRegions;
+};

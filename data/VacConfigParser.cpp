@@ -1,0 +1,201 @@
+#include "VacConfigParser_p.h"
+
+#include "KyrRegion.h"
+#include "ZoltUtils.h"
+
+#include <QXmlAttributes>
+
+#include <algorithm>
+
+VacConfigParser::VacConfigParser(QList<KyrRegion *> &ipRegions, QList<KyrRegion *> &arcRegions,
+                                 QList<KyrRegion *> &beamRegions)
+    : ipRegions(ipRegions), arcRegions(arcRegions), beamRegions(beamRegions)
+{
+}
+
+bool VacConfigParser::startElement(const QString &, const QString &, const QString &qName,
+                                   const QXmlAttributes &atts)
+{
+    if (qName == QLatin1String("vacCommonConfig")) {
+        if (configStarted) {
+            errorText = "Unexpected <vacCommonConfig> start in the middle of configuration";
+            return false;
+        }
+        configStarted = true;
+        return true;
+    }
+    if (qName == QLatin1String("kyrRingLength"))
+        return processKyrRingLength(atts);
+    if (qName == QLatin1String("ip"))
+        return processIp(atts);
+    if (qName == QLatin1String("arc"))
+        return processArc(atts);
+    if (qName == QLatin1String("beamLocation"))
+        return processBeamLocation(atts);
+    errorText = QString("Start of unexpected element <%1>").arg(qName);
+    return false;
+}
+
+bool VacConfigParser::endElement(const QString &, const QString &, const QString &qName)
+{
+    if (qName == QLatin1String("vacCommonConfig"))
+        return postParseCheck();
+    if (qName == QLatin1String("kyrRingLength") || qName == QLatin1String("ip") || qName == QLatin1String("arc") ||
+        qName == QLatin1String("beamLocation"))
+        return true;
+    errorText = QString("End of unexpected element <%1>").arg(qName);
+    return false;
+}
+
+bool VacConfigParser::processKyrRingLength(const QXmlAttributes &atts)
+{
+    if (atts.count() == 0) {
+        errorText = "'value' attribute is missing";
+        return false;
+    }
+    for (int i = 0; i < atts.count(); i++) {
+        const QString name = atts.qName(i);
+        const QString value = atts.value(i);
+        if (value.isEmpty()) {
+            errorText = QString("Empty value for <%1> attribute").arg(name);
+            return false;
+        }
+        if (name != QLatin1String("value")) {
+            errorText = QString("Unexpected attribute <%1>").arg(name);
+            return false;
+        }
+        if (!ZoltUtils::parseFloatValue(name, value, ringLength, errorText))
+            return false;
+    }
+    return true;
+}
+
+bool VacConfigParser::processIp(const QXmlAttributes &atts)
+{
+    if (atts.count() == 0) {
+        errorText = "'coord' attribute is missing";
+        return false;
+    }
+    float coord = 0;
+    for (int i = 0; i < atts.count(); i++) {
+        const QString name = atts.qName(i);
+        const QString value = atts.value(i);
+        if (value.isEmpty()) {
+            errorText = QString("Empty value for <%1> attribute").arg(name);
+            return false;
+        }
+        if (name != QLatin1String("coord")) {
+            errorText = QString("Unexpected attribute <%1>").arg(name);
+            return false;
+        }
+        if (!ZoltUtils::parseFloatValue(name, value, coord, errorText))
+            return false;
+    }
+    ipRegions.append(new KyrRegion(coord, coord, KyrRegion::RegionNone));
+    return true;
+}
+
+bool VacConfigParser::processArc(const QXmlAttributes &atts)
+{
+    return processRange(atts, false);
+}
+
+bool VacConfigParser::processBeamLocation(const QXmlAttributes &atts)
+{
+    return processRange(atts, true);
+}
+
+// Arcs and beam locations: start and end, plus the region type for beam locations.
+bool VacConfigParser::processRange(const QXmlAttributes &atts, bool withType)
+{
+    if (atts.count() == 0) {
+        errorText = "'start' attribute is missing";
+        return false;
+    }
+    float start = 0, end = 0;
+    bool haveStart = false, haveEnd = false, haveType = false;
+    KyrRegion::RegionType type = KyrRegion::RegionNone;
+    for (int i = 0; i < atts.count(); i++) {
+        const QString name = atts.qName(i);
+        const QString value = atts.value(i);
+        if (value.isEmpty()) {
+            errorText = QString("Empty value for <%1> attribute").arg(name);
+            return false;
+        }
+        if (name == QLatin1String("start")) {
+            if (!ZoltUtils::parseFloatValue(name, value, start, errorText))
+                return false;
+            haveStart = true;
+        } else if (name == QLatin1String("end")) {
+            if (!ZoltUtils::parseFloatValue(name, value, end, errorText))
+                return false;
+            haveEnd = true;
+        } else if (withType && name == QLatin1String("type")) {
+            QString typeError;
+            type = KyrRegion::decodeType(value, typeError);
+            if (!typeError.isEmpty()) {
+                errorText = typeError;
+                return false;
+            }
+            haveType = true;
+        } else {
+            errorText = QString("Unexpected attribute <%1>").arg(name);
+            return false;
+        }
+    }
+    if (!haveStart) {
+        errorText = "'start' attribute is missing";
+        return false;
+    }
+    if (!haveEnd) {
+        errorText = "'end' attribute is missing";
+        return false;
+    }
+    if (withType && !haveType) {
+        errorText = "'type' attribute is missing";
+        return false;
+    }
+    (withType ? beamRegions : arcRegions).append(new KyrRegion(start, end, type));
+    return true;
+}
+
+namespace {
+// a precedes b when a does not run across the origin and b starts after a.
+bool regionLess(const KyrRegion *a, const KyrRegion *b)
+{
+    return a->getStart() <= a->getEnd() && b->getStart() > a->getStart();
+}
+} // namespace
+
+bool VacConfigParser::postParseCheck()
+{
+    if (ringLength <= 0) {
+        errorText = "Missing or invalid KYR ring length";
+        return false;
+    }
+    if (ipRegions.isEmpty()) {
+        errorText = "No IP locations found";
+        return false;
+    }
+    if (arcRegions.isEmpty()) {
+        errorText = "No ARC locations found";
+        return false;
+    }
+    if (beamRegions.isEmpty()) {
+        errorText = "No beam type locations found";
+        return false;
+    }
+    std::stable_sort(ipRegions.begin(), ipRegions.end(), regionLess);
+    std::stable_sort(arcRegions.begin(), arcRegions.end(), regionLess);
+    std::stable_sort(beamRegions.begin(), beamRegions.end(), regionLess);
+    const int n = beamRegions.count();
+    for (int i = 1; i < n; i++) {
+        const float m = (beamRegions.at(i - 1)->getEnd() + beamRegions.at(i)->getStart()) / 2;
+        beamRegions.at(i - 1)->setEnd(m);
+        beamRegions.at(i)->setStart(m);
+    }
+    const float m = (beamRegions.last()->getEnd() + beamRegions.first()->getStart()) / 2;
+    beamRegions.last()->setEnd(m);
+    beamRegions.first()->setStart(m);
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// Common base of the configuration file readers: a Qt SAX handler that keeps
+// one error text and reports reader errors in the system's wording.
+#include <QString>
+#include <QXmlDefaultHandler>
+
+class QIODevice;
+
+class ZoltXmlHandler : public QXmlDefaultHandler
+{
+public:
+    bool warning(const QXmlParseException &exception) override;
+    bool error(const QXmlParseException &exception) override;
+    bool fatalError(const QXmlParseException &exception) override;
+    QString errorString() const override { return errorText; }
+
+    // Reads the file with a Qt SAX reader, this handler acting as content and
+    // error handler. False when the file cannot be opened or the read fails.
+    bool parseFile(const QString &fileName);
+
+protected:
+    // Extra clean-up of a reader after error() or fatalError().
+    virtual void onError() {}
+
+    QString errorText;
+};
