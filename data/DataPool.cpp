@@ -4,8 +4,11 @@
 #include "ConfigParser_p.h"
 #include "DebugCtl.h"
 #include "Eqp.h"
+#include "EqpWidgetSet.h"
 #include "FunctionalType.h"
 #include "KyrRegion.h"
+#include "MainPart.h"
+#include "Sector.h"
 #include "SurveyParser_p.h"
 #include "VacConfigParser_p.h"
 
@@ -52,6 +55,10 @@ void DataPool::clearModel()
     arcRegions.clear();
     qDeleteAll(beamRegions);
     beamRegions.clear();
+    // Sectors refer to main parts, so they go first.
+    Sector::reset();
+    MainPart::reset();
+    EqpWidgetSet::clear();
     FunctionalType::clear();
     state = Initial;
 }

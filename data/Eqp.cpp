@@ -1,6 +1,8 @@
 #include "Eqp.h"
 
 #include "BeamLinePart.h"
+#include "MainPart.h"
+#include "Sector.h"
 #include "ZoltUtils.h"
 
 #include <QTextStream>
@@ -30,6 +32,27 @@ void Eqp::setFunctionalName(const QString &value)
 {
     functionalName = value;
     funcType = FunctionalType::findPassiveType(value);
+}
+
+const QString &Eqp::getLabelBefore() const
+{
+    if (!labelBefore.isEmpty())
+        return labelBefore;
+    return sectorBefore ? sectorBefore->getName() : emptyString;
+}
+
+const QString &Eqp::getLabelAfter() const
+{
+    if (!labelAfter.isEmpty())
+        return labelAfter;
+    return sectorAfter ? sectorAfter->getName() : emptyString;
+}
+
+bool Eqp::isInMainPart(const MainPart *part) const
+{
+    if (!mainPart || !part || mainPart == part)
+        return true;
+    return (sectorBefore && sectorBefore->isInMainPart(part)) || (sectorAfter && sectorAfter->isInMainPart(part));
 }
 
 bool Eqp::isBeamVacType() const
@@ -199,12 +222,12 @@ namespace {
 // Names of the related records, "NULL" when not set.
 QString sectorName(const Sector *sector)
 {
-    return sector ? QStringLiteral("?") : QStringLiteral("NULL");
+    return sector ? sector->getName() : QStringLiteral("NULL");
 }
 
 QString mainPartName(const MainPart *part)
 {
-    return part ? QStringLiteral("?") : QStringLiteral("NULL");
+    return part ? part->getName() : QStringLiteral("NULL");
 }
 } // namespace
 

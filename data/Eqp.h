@@ -1,6 +1,7 @@
 #pragma once
 // One equipment item of the model: surveyed passive element, controllable
 // device, line connection marker or sector device.
+#include "EqpWidget.h"
 #include "FunctionalType.h"
 #include "ZoltDataExport.h"
 #include "ZoltDef.h"
@@ -102,6 +103,10 @@ public:
     bool isBeamVacType() const;
     bool isIsolVacType() const;
     bool isInMainPart(const MainPart *part) const;
+
+    // Best widget of the item's widget set; null when the set is unknown.
+    EqpWidget *getWidget(EqpWidget::VerticalPosition position, bool alternative) const;
+    EqpWidget *getWidget(bool reverse, bool alternative) const;
 
     // Straight distance between the two start points.
     float getDistance(const Eqp *other) const;
