@@ -1,0 +1,36 @@
+// zolt-genconfig: writes the configuration files of a synthetic machine.
+#include "GenConfig.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    GenConfigOptions options;
+    bool help = false;
+    QString error;
+    if (!GenConfig::parseArgs(args, &options, &help, &error)) {
+        err << "zolt-genconfig: " << error << "\n" << GenConfig::usage();
+        return 2;
+    }
+    if (help) {
+        out << GenConfig::usage();
+        return 0;
+    }
+    GenConfigSummary summary;
+    if (!GenConfig::generate(options, &summary, &error)) {
+        err << "zolt-genconfig: " << error << "\n";
+        return 1;
+    }
+    out << QStringLiteral("%1: %2 lines, %3 surveyed elements, %4 devices, %5 sectors, %6 main parts, %7 bytes in %8\n")
+               .arg(summary.machine, QString::number(summary.lines), QString::number(summary.surveyElements),
+                    QString::number(summary.devices), QString::number(summary.sectors),
+                    QString::number(summary.mainParts), QString::number(summary.bytes), options.outDir);
+    return 0;
+}
