@@ -1,0 +1,44 @@
+#pragma once
+// What every command of the tool that talks to a CTRL extension shares: the
+// host, one script thread, the library search path, and the platform's error
+// handler printing each error as one JSON line on standard error.
+#include <CtrlHost.h>
+#include <CtrlThread.h>
+
+#include <QString>
+#include <QStringList>
+
+class ErrClass;
+class ExprList;
+class Variable;
+
+class CtrlSession
+{
+public:
+    CtrlSession();
+    ~CtrlSession();
+    CtrlSession(const CtrlSession &) = delete;
+    CtrlSession &operator=(const CtrlSession &) = delete;
+
+    // ZOLT_LIB_PATH (colon-separated), then ../lib relative to the tool, then the tool's own directory.
+    static QStringList libraryDirs();
+    // Finds and loads an extension library by name ("ZoltData") or path.
+    bool loadExtension(const QString &name, QString &error);
+
+    // Calls an extension function; null (found false) when no loaded extension has it.
+    const Variable *call(const QString &name, ExprList *args, bool *found = nullptr);
+    // As call, for the int every function of the extensions returns; -1 when there is no int.
+    int callInt(const QString &name, ExprList *args);
+
+    CtrlHost &getHost() { return host; }
+    CtrlThread &getThread() { return thread; }
+
+    // {"prio":2,"type":3,"code":75,"notes":["<script>:<line>","<function>","<message>"]}
+    static QString errorJson(const ErrClass &err);
+    // A JSON string literal of a text (quotes and escapes included).
+    static QString jsonString(const QString &text);
+
+private:
+    CtrlHost host;
+    CtrlThread thread;
+};
