@@ -1,33 +1,148 @@
-// Active side of the data pool. Placeholder bodies: the active load fills them in.
+// Active side of the data pool: reading the active equipment file and the
+// post-processing that connects devices, sectors and lines.
 #include "DataPool.h"
 
-#include <QTextStream>
+#include "ActiveEqpParser_p.h"
+#include "BeamLine.h"
+#include "BeamLinePart.h"
+#include "DebugCtl.h"
+#include "Eqp.h"
+#include "MainPart.h"
+#include "Sector.h"
 
-int DataPool::initActive(const QByteArray &, QStringList &)
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QTextStream>
+#include <QTime>
+
+namespace {
+QString timeOfDay() { return QTime::currentTime().toString("hh:mm:ss.zzz"); }
+
+// The machine name comes from the configuration file: keep it from naming a
+// file outside the debug directory.
+QString dumpFileName(const QString &machine)
 {
-    return -1;
+    QString safe = machine;
+    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+    safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return QString("%1_parseActive.txt").arg(safe);
+}
+} // namespace
+
+int DataPool::initActive(const QByteArray &path, QStringList &errors)
+{
+    DebugCtl::message(DebugCtl::isData(), QString("%1: initActive() start").arg(timeOfDay()));
+    int result;
+    {
+        QMutexLocker locker(&mutex);
+        if (canInitActive(result, errors)) {
+            result = parseActive(QString::fromUtf8(path), errors);
+            state = result < 0 ? ActiveFailed : ActiveReady;
+        }
+    }
+    DebugCtl::message(DebugCtl::isData(), QString("%1: initActive() finish").arg(timeOfDay()));
+    return result;
 }
 
-bool DataPool::canInitActive(int &result, QStringList &)
+bool DataPool::canInitActive(int &result, QStringList &errors)
 {
+    switch (state) {
+    case Initial:
+    case PassiveReady:
+        return true;
+    case ActiveReady:
+        result = lines.count();
+        return false;
+    case PassiveFailed:
+        errors.append("DataPool::initPassive() failed before this call()");
+        break;
+    case ActiveFailed:
+    default:
+        errors.append("DataPool::initActive() failed before this call()");
+        break;
+    }
     result = -1;
     return false;
 }
 
-int DataPool::parseActive(const QString &, QStringList &)
+int DataPool::parseActive(const QString &path, QStringList &errors)
 {
-    return -1;
+    DebugCtl::message(DebugCtl::isData(), QString("%1: parseActive(): start").arg(timeOfDay()));
+    if (lines.isEmpty()) {
+        errors.append("Beam lines data are not initialized");
+        return -1;
+    }
+    const QString fileName = QString("%1/zoltGeoEqp.xml").arg(path);
+    if (!QFileInfo::exists(fileName)) {
+        errors.append(QString("File not found: %1").arg(fileName));
+        return 0;
+    }
+    int result = 0;
+    {
+        ActiveEqpParser parser(machine, lines);
+        if (!parser.parseFile(fileName)) {
+            errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
+            return 0;
+        }
+        timeStamp = parser.getTimeStamp();
+    }
+    result = activePostParse(errors) ? 1 : 0;
+    dump(dumpFileName(machine));
+    DebugCtl::message(DebugCtl::isData(), QString("%1: parseActive(): finish").arg(timeOfDay()));
+    return result;
 }
 
-bool DataPool::activePostParse(QStringList &)
+bool DataPool::activePostParse(QStringList &errors)
 {
-    return false;
+    if (kyrFormat) {
+        correctSectorBorders();
+        DebugCtl::message(DebugCtl::isData(),
+                          QString("%1: DataPool::activePostParse(): correctSectorBorders done").arg(timeOfDay()));
+        buildBeamSectorBorders();
+        if (!orderKyrSectors(errors)) {
+            return false;
+        }
+        buildSectorParts(errors);
+    } else {
+        if (!orderSurveySectors(errors)) {
+            return false;
+        }
+        buildSectorParts(errors);
+        MainPart::setMainBeamLines();
+    }
+    buildNameDictionary();
+    // Every dictionary entry once, in line order then controllers, so that
+    // messages and interlock lists come out the same in every run.
+    auto postProcessEntry = [this, &errors](Eqp *item) {
+        if (!item->getName().isEmpty() && nameDictionary.value(item->getName()) == item) {
+            item->postProcess(errors);
+        }
+    };
+    for (BeamLine *line : qAsConst(lines)) {
+        for (BeamLinePart *part : line->getParts()) {
+            for (Eqp *item : part->getEqpList()) {
+                postProcessEntry(item);
+            }
+        }
+    }
+    for (Eqp *item : qAsConst(controllers)) {
+        postProcessEntry(item);
+    }
+    return true;
 }
 
 void DataPool::buildNameDictionary()
 {
+    for (BeamLine *line : qAsConst(lines)) {
+        line->addDpToDictionary(nameDictionary);
+    }
+    for (Eqp *item : qAsConst(controllers)) {
+        nameDictionary.insert(item->getName(), item);
+    }
 }
 
-void DataPool::dumpActiveRegistries(QTextStream &)
+void DataPool::dumpActiveRegistries(QTextStream &out)
 {
+    MainPart::dumpAll(out);
+    Sector::dumpAll(out);
 }

@@ -80,6 +80,8 @@ public:
     // Destroys every sector and empties the registry; the next order value
     // goes back to 1.
     static void reset();
+    // Sorts the ordered list again; the loading calls it once the sectors are ordered.
+    static void rebuildOrderedList();
     static void dumpAll(QTextStream &stream);
 
     // Creates a sector (or adds a main-part membership to a known one) from the

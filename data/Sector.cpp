@@ -1,0 +1,514 @@
+#include "Sector.h"
+
+#include "BeamLine.h"
+#include "BeamLinePart.h"
+#include "DataPool.h"
+#include "Eqp.h"
+#include "KyrRegion.h"
+#include "MainPart.h"
+#include "SectorMainPartMap.h"
+#include "VacType.h"
+#include "ZoltUtils.h"
+
+#include <QTextStream>
+#include <QXmlAttributes>
+
+#include <algorithm>
+
+int Sector::nextOrderValue = 1;
+
+Sector::Sector(const QString &name, const QString &pvssName, float start, float end)
+    : name(name), pvssName(pvssName), eqp(nullptr), start(start), end(end),
+      vacType(VacType::decodeFromName(name)), order(0), redStartEqp(nullptr), redStart(0), redEndEqp(nullptr),
+      redEnd(0), blueStartEqp(nullptr), blueStart(0), blueEndEqp(nullptr), blueEnd(0), crossStartEqp(nullptr),
+      crossStart(0), crossEndEqp(nullptr), crossEnd(0), onRedBeam(false), onBlueBeam(false), onCrossBeam(false),
+      outer(false), redOut(false)
+{
+}
+
+Sector::~Sector()
+{
+    qDeleteAll(mpMaps);
+    qDeleteAll(parts);
+}
+
+// ---------------------------------------------------------------- registry
+
+QHash<QString, Sector *> &Sector::getUpdDict(bool clear)
+{
+    static QHash<QString, Sector *> dict;
+    if (clear) {
+        qDeleteAll(dict);
+        dict.clear();
+    }
+    return dict;
+}
+
+QList<Sector *> &Sector::getUpdOrderedList(bool rebuild)
+{
+    static QList<Sector *> list;
+    const QHash<QString, Sector *> &dict = getUpdDict(false);
+    if (rebuild || (list.isEmpty() && !dict.isEmpty())) {
+        list = dict.values();
+        // Names break ties, so unordered sectors come out the same in every run.
+        std::sort(list.begin(), list.end(), [](const Sector *a, const Sector *b) {
+            return a->order != b->order ? a->order < b->order : a->name < b->name;
+        });
+    }
+    return list;
+}
+
+const QHash<QString, Sector *> &Sector::getDict() { return getUpdDict(false); }
+
+const QList<Sector *> &Sector::getOrderedList() { return getUpdOrderedList(false); }
+
+Sector *Sector::find(const QString &name) { return getUpdDict(false).value(name); }
+
+void Sector::reset()
+{
+    getUpdDict(true);
+    getUpdOrderedList(true);
+    nextOrderValue = 1;
+}
+
+void Sector::rebuildOrderedList() { getUpdOrderedList(true); }
+
+// ---------------------------------------------------------------- reading
+
+bool Sector::add(const QXmlAttributes &attributes, QString &errorText)
+{
+    QString sectName, sectPvssName, mainPartName, domain, eqpName, widgetSet;
+    float sectStart = 0, sectEnd = 0;
+    bool sectOuter = false;
+    for (int idx = 0; idx < attributes.count(); idx++) {
+        const QString attrName = attributes.qName(idx);
+        const QString value = attributes.value(idx);
+        if (value.isEmpty()) {
+            errorText = QString("Empty value for <%1> attribute").arg(attrName);
+            return false;
+        }
+        if (attrName == QLatin1String("name")) {
+            sectName = value;
+        } else if (attrName == QLatin1String("pvssName")) {
+            sectPvssName = value;
+        } else if (attrName == QLatin1String("mainPart")) {
+            mainPartName = value;
+        } else if (attrName == QLatin1String("domain")) {
+            domain = value;
+        } else if (attrName == QLatin1String("eqpName")) {
+            eqpName = value;
+        } else if (attrName == QLatin1String("widgetSet")) {
+            widgetSet = value;
+        } else if (attrName == QLatin1String("start")) {
+            if (!ZoltUtils::parseFloatValue(attrName, value, sectStart, errorText)) {
+                return false;
+            }
+        } else if (attrName == QLatin1String("end")) {
+            if (!ZoltUtils::parseFloatValue(attrName, value, sectEnd, errorText)) {
+                return false;
+            }
+        } else if (attrName == QLatin1String("outer")) {
+            if (value == QLatin1String("true")) {
+                sectOuter = true;
+            } else if (value == QLatin1String("false")) {
+                sectOuter = false;
+            } else {
+                errorText = QString("Unexpected value <%1> for attribute <%2>").arg(value, attrName);
+                return false;
+            }
+        } else {
+            errorText = QString("Unexpected attribute <%1>").arg(attrName);
+            return false;
+        }
+    }
+    if (sectName.isEmpty()) {
+        errorText = "Missing name for sector";
+        return false;
+    }
+    if (sectPvssName.isEmpty()) {
+        errorText = "Missing pvssName for sector";
+        return false;
+    }
+    if (mainPartName.isEmpty()) {
+        errorText = "Missing name for main part";
+        return false;
+    }
+    if (domain.isEmpty()) {
+        errorText = "Missing name for domain";
+        return false;
+    }
+    MainPart *mainPart = MainPart::find(mainPartName);
+    if (!mainPart) {
+        errorText = QString("Main part <%1> is not found\n").arg(mainPartName);
+        return false;
+    }
+    Sector *sector = find(sectName);
+    if (!sector) {
+        // A repeated element only adds a main-part membership.
+        sector = new Sector(sectName, sectPvssName, sectStart, sectEnd);
+        sector->outer = sectOuter;
+        getUpdDict(false).insert(sectName, sector);
+        if (!eqpName.isEmpty()) {
+            sector->eqp = new Eqp(ZoltDef::EqpSectorPco, eqpName, sector, widgetSet);
+            DataPool::getInstance().addPcoDevice(sector->eqp);
+        }
+    }
+    return sector->addMainPartMap(mainPart, domain, errorText);
+}
+
+bool Sector::addMainPartMap(MainPart *mainPart, const QString &domain, QString &errorText)
+{
+    if (isInMainPart(mainPart)) {
+        errorText = QString("Duplicating reference to main part <%1>").arg(mainPart->getName());
+        return false;
+    }
+    mpMaps.append(new SectorMainPartMap(mainPart, domain));
+    mainPart->addVacType(vacType);
+    return true;
+}
+
+// ---------------------------------------------------------------- membership
+
+MainPart *Sector::getFirstMainPart() const { return mpMaps.isEmpty() ? nullptr : mpMaps.first()->getMainPart(); }
+
+bool Sector::isInMainPart(const MainPart *mainPart) const
+{
+    for (const SectorMainPartMap *map : mpMaps) {
+        if (map->getMainPart() == mainPart) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Sector::hasCommonMainPart(const Sector *other) const
+{
+    if (!other || mpMaps.isEmpty()) {
+        return true;
+    }
+    for (const SectorMainPartMap *map : other->mpMaps) {
+        if (isInMainPart(map->getMainPart())) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Sector::isVisible() const
+{
+    if (parts.isEmpty()) {
+        return DataPool::getInstance().isKyrFormat();
+    }
+    for (const SectorPart *part : parts) {
+        if (part->getLine() && !part->getLine()->isHidden()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Sector::setOuterIfLineIsNotUsed(Sector *sector)
+{
+    if (!sector) {
+        return;
+    }
+    for (const SectorPart *part : sector->parts) {
+        if (part->getLine() && part->getLine()->isNotUsed()) {
+            if (Sector *registered = find(sector->name)) {
+                registered->outer = true;
+            }
+            return;
+        }
+    }
+}
+
+SectorPart *Sector::findPartOnBeamLine(const BeamLine *line) const
+{
+    SectorPart *best = nullptr;
+    int bestPartIdx = 0;
+    for (SectorPart *part : parts) {
+        if (!part->isOnBeamLine(line)) {
+            continue;
+        }
+        int partIdx = line->getPartIdx(part->getStartPart());
+        if (!best || partIdx < bestPartIdx ||
+            (partIdx == bestPartIdx && part->getStartEqpIdx() < best->getStartEqpIdx())) {
+            best = part;
+            bestPartIdx = partIdx;
+        }
+    }
+    return best;
+}
+
+SectorPart *Sector::findPartOnBeamLine(const BeamLine *line, const MainPart *mainPart) const
+{
+    return isInMainPart(mainPart) ? findPartOnBeamLine(line) : nullptr;
+}
+
+bool Sector::isEqpInSectorParts(const Eqp *item) const
+{
+    for (const SectorPart *part : parts) {
+        if (part->isEqpInPart(item)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Sector *Sector::findSectorOfEqp(const Eqp *item)
+{
+    if (!item) {
+        return nullptr;
+    }
+    for (Sector *sector : getOrderedList()) {
+        if (sector->isEqpInSectorParts(item)) {
+            return sector;
+        }
+    }
+    return nullptr;
+}
+
+void Sector::findSectorsInMainPart(const MainPart *mainPart, QList<Sector *> &sectors, bool visibleOnly)
+{
+    sectors.clear();
+    if (!mainPart) {
+        return;
+    }
+    for (Sector *sector : getOrderedList()) {
+        if (sector->outer || !sector->isInMainPart(mainPart)) {
+            continue;
+        }
+        if (!visibleOnly || sector->isVisible()) {
+            sectors.append(sector);
+        }
+    }
+}
+
+void Sector::findSectorsInMainPart(const MainPart *mainPart, QStringList &names, bool visibleOnly)
+{
+    QList<Sector *> sectors;
+    findSectorsInMainPart(mainPart, sectors, visibleOnly);
+    names.clear();
+    for (const Sector *sector : qAsConst(sectors)) {
+        names.append(sector->name);
+    }
+}
+
+void Sector::findSectorsInMainPart(const QString &mainPartName, QList<Sector *> &sectors, bool visibleOnly)
+{
+    findSectorsInMainPart(MainPart::find(mainPartName), sectors, visibleOnly);
+}
+
+void Sector::findSectorsInMainPart(const QString &mainPartName, QStringList &names, bool visibleOnly)
+{
+    findSectorsInMainPart(MainPart::find(mainPartName), names, visibleOnly);
+}
+
+void Sector::countSectorConnections(const QList<Sector *> &sectors, QList<int> &connections) const
+{
+    for (const SectorPart *part : parts) {
+        part->countSectorConnections(sectors, connections);
+    }
+}
+
+// ---------------------------------------------------------------- order and parts
+
+void Sector::setOrder(Sector *sector)
+{
+    if (!sector || sector->order > 0) {
+        return;
+    }
+    if (Sector *registered = find(sector->name)) {
+        registered->order = ++nextOrderValue;
+    }
+}
+
+void Sector::addSectorPart(Sector *sector, const SectorPart &part)
+{
+    if (!sector) {
+        return;
+    }
+    if (Sector *registered = find(sector->name)) {
+        registered->parts.append(new SectorPart(part));
+    }
+}
+
+// ---------------------------------------------------------------- beam borders
+
+void Sector::setRedStart(Sector *sector, Eqp *item)
+{
+    if (Sector *s = sector ? find(sector->name) : nullptr) {
+        s->redStartEqp = item;
+        s->redStart = item->getStart();
+        s->onRedBeam = true;
+    }
+}
+
+void Sector::setRedEnd(Sector *sector, Eqp *item)
+{
+    if (Sector *s = sector ? find(sector->name) : nullptr) {
+        s->redEndEqp = item;
+        s->redEnd = item->getStart();
+        s->onRedBeam = true;
+    }
+}
+
+void Sector::setBlueStart(Sector *sector, Eqp *item)
+{
+    if (Sector *s = sector ? find(sector->name) : nullptr) {
+        s->blueStartEqp = item;
+        s->blueStart = item->getStart();
+        s->onBlueBeam = true;
+    }
+}
+
+void Sector::setBlueEnd(Sector *sector, Eqp *item)
+{
+    if (Sector *s = sector ? find(sector->name) : nullptr) {
+        s->blueEndEqp = item;
+        s->blueEnd = item->getStart();
+        s->onBlueBeam = true;
+    }
+}
+
+void Sector::setCrossStart(Sector *sector, Eqp *item)
+{
+    if (Sector *s = sector ? find(sector->name) : nullptr) {
+        s->crossStartEqp = item;
+        s->crossStart = item->getStart();
+        s->onCrossBeam = true;
+    }
+}
+
+void Sector::setCrossEnd(Sector *sector, Eqp *item)
+{
+    if (Sector *s = sector ? find(sector->name) : nullptr) {
+        s->crossEndEqp = item;
+        s->crossEnd = item->getStart();
+        s->onCrossBeam = true;
+    }
+}
+
+void Sector::finishAllKyrBeamSectorBorders(BeamLine *line)
+{
+    for (Sector *sector : getUpdDict(false)) {
+        sector->finishKyrBeamSectorBorders(line);
+    }
+}
+
+void Sector::finishKyrBeamSectorBorders(BeamLine *line)
+{
+    if (onRedBeam || onBlueBeam) {
+        calculateRedOut();
+    }
+    if (onRedBeam) {
+        assignMissingStartEndRed(line);
+    }
+    if (onBlueBeam) {
+        assignMissingStartEndBlue(line);
+    }
+    if (onCrossBeam) {
+        assignMissingStartEndCross(line);
+    }
+}
+
+void Sector::calculateRedOut()
+{
+    float position;
+    if (onRedBeam) {
+        position = redStartEqp ? redStart : redEnd;
+    } else if (onBlueBeam) {
+        position = blueStartEqp ? blueStart : blueEnd;
+    } else {
+        return;
+    }
+    const KyrRegion *region = DataPool::getInstance().regionAtLocation(position);
+    if (region && region->getType() == KyrRegion::RegionRedOut) {
+        redOut = true;
+    }
+}
+
+namespace {
+// Fills the missing end of a border pair from the next border of the same beam
+// inside the region of the known one, or from the region limit.
+void assignMissing(BeamLine *line, ZoltDef::VacuumType searchType, Eqp *&startEqp, float &startPos,
+                   Eqp *&endEqp, float &endPos)
+{
+    if (!line || (startEqp && endEqp)) {
+        return;
+    }
+    const DataPool &pool = DataPool::getInstance();
+    if (startEqp) {
+        if (const KyrRegion *region = pool.regionAtLocation(startPos)) {
+            line->findNeighbourSectorBorder(startEqp, region, searchType, 1, endEqp, endPos);
+        }
+    } else if (endEqp) {
+        if (const KyrRegion *region = pool.regionAtLocation(endPos)) {
+            line->findNeighbourSectorBorder(endEqp, region, searchType, -1, startEqp, startPos);
+        }
+    }
+}
+} // namespace
+
+void Sector::assignMissingStartEndRed(BeamLine *line)
+{
+    assignMissing(line, ZoltDef::VacRedBeam, redStartEqp, redStart, redEndEqp, redEnd);
+}
+
+void Sector::assignMissingStartEndBlue(BeamLine *line)
+{
+    assignMissing(line, ZoltDef::VacBlueBeam, blueStartEqp, blueStart, blueEndEqp, blueEnd);
+}
+
+void Sector::assignMissingStartEndCross(BeamLine *line)
+{
+    // VacBeamC devices are borders too, but only VacCrossBeam ones fill a gap.
+    assignMissing(line, ZoltDef::VacCrossBeam, crossStartEqp, crossStart, crossEndEqp, crossEnd);
+}
+
+// ---------------------------------------------------------------- dumps
+
+void Sector::dump(QTextStream &stream, int index) const
+{
+    stream << QString("%1: %2 from %3 to %4 vacType %5 order %6%7\n")
+                  .arg(QString::number(index).rightJustified(6, ' '), name, QString::number(start, 'g', 6),
+                       QString::number(end, 'g', 6), QString::number(vacType), QString::number(order),
+                       outer ? QString(" OUTER") : QString());
+    if (!mpMaps.isEmpty()) {
+        stream << QString("%1 main part mappings:\n").arg(QString::number(mpMaps.count()).rightJustified(8, ' '));
+        for (int idx = 0; idx < mpMaps.count(); idx++) {
+            mpMaps.at(idx)->dump(stream, idx);
+        }
+    }
+    if (!parts.isEmpty()) {
+        stream << QString("%1 parts:\n").arg(QString::number(parts.count()).rightJustified(8, ' '));
+        for (int idx = 0; idx < parts.count(); idx++) {
+            parts.at(idx)->dump(stream, idx);
+        }
+    }
+    auto border = [&stream](const char *format, float startPos, const Eqp *startEqp, float endPos,
+                            const Eqp *endEqp) {
+        const QString null("NULL");
+        stream << QString(QLatin1String(format))
+                      .arg(QString::number(startPos, 'g', 6), startEqp ? startEqp->getEname() : null,
+                           QString::number(endPos, 'g', 6), endEqp ? endEqp->getEname() : null);
+    };
+    if (onRedBeam) {
+        border("       RED: from %1 %2 to %3 %4\n", redStart, redStartEqp, redEnd, redEndEqp);
+    }
+    if (onBlueBeam) {
+        border("       BLUE: from %1 %2 to %3 %4\n", blueStart, blueStartEqp, blueEnd, blueEndEqp);
+    }
+    if (onCrossBeam) {
+        border("       CROSS: from %1 %2 to %3 %4\n", crossStart, crossStartEqp, crossEnd, crossEndEqp);
+    }
+}
+
+void Sector::dumpAll(QTextStream &stream)
+{
+    const QList<Sector *> &list = getOrderedList();
+    stream << QString("========= %1 Sectors:\n").arg(list.count());
+    for (int idx = 0; idx < list.count(); idx++) {
+        list.at(idx)->dump(stream, idx);
+    }
+}
