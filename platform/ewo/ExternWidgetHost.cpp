@@ -1,0 +1,187 @@
+#include "ExternWidgetHost.h"
+
+#include "BaseExternWidget.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMetaEnum>
+#include <QRegularExpression>
+
+#include <dlfcn.h>
+
+QStringList ExternWidgetHost::searchDirectories()
+{
+    QStringList dirs;
+    const QString envPath = qEnvironmentVariable("ZOLT_LIB_PATH");
+    for (const QString &dir : envPath.split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        dirs.append(dir);
+    const QString appDir = QCoreApplication::applicationDirPath();
+    if (!appDir.isEmpty()) {
+        dirs.append(QDir::cleanPath(appDir + QStringLiteral("/../lib")));
+        dirs.append(appDir);
+    }
+    return dirs;
+}
+
+QString ExternWidgetHost::findLibrary(const QString &name)
+{
+    if (name.contains(QLatin1Char('/'))) {
+        const QFileInfo info(name);
+        return info.isFile() ? info.absoluteFilePath() : QString();
+    }
+    const QString fileName =
+        name.endsWith(QLatin1String(".so")) ? name : QStringLiteral("lib%1.so").arg(name);
+    for (const QString &dir : searchDirectories()) {
+        const QFileInfo info(QDir(dir), fileName);
+        if (info.isFile())
+            return info.absoluteFilePath();
+    }
+    return QString();
+}
+
+bool ExternWidgetHost::load(const QString &library, QString &error)
+{
+    const QString path = findLibrary(library);
+    if (path.isEmpty()) {
+        error = QStringLiteral("widget library %1 not found (searched: %2)")
+                    .arg(library, searchDirectories().join(QLatin1String(", ")));
+        return false;
+    }
+    void *handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        error =
+            QStringLiteral("cannot load widget library %1: %2").arg(path, QString::fromLocal8Bit(dlerror()));
+        return false;
+    }
+    using VersionFunction = const char *(*)();
+    auto versionFunction = reinterpret_cast<VersionFunction>(dlsym(handle, "getVersionString"));
+    auto create = reinterpret_cast<CreateFunction>(dlsym(handle, "createExternWidget"));
+    if (!versionFunction || !create) {
+        error = QStringLiteral("%1 is not a widget plug-in: %2 missing")
+                    .arg(path, versionFunction ? QStringLiteral("createExternWidget")
+                                               : QStringLiteral("getVersionString"));
+        dlclose(handle);
+        return false;
+    }
+    const char *versionText = versionFunction();
+    const QString foundVersion = versionText ? QString::fromLatin1(versionText) : QString();
+    if (foundVersion != QLatin1String(interfaceVersion)) {
+        error = QStringLiteral("%1: widget interface version %2, expected %3")
+                    .arg(path, foundVersion, QLatin1String(interfaceVersion));
+        dlclose(handle);
+        return false;
+    }
+    libraryPath = path;
+    version = foundVersion;
+    createFunction = create;
+    return true;
+}
+
+BaseExternWidget *ExternWidgetHost::create(QWidget *parent, QString &error) const
+{
+    if (!createFunction) {
+        error = QStringLiteral("no widget library loaded");
+        return nullptr;
+    }
+    BaseExternWidget *ewo = createFunction(parent);
+    if (!ewo || !ewo->widget()) {
+        error = QStringLiteral("%1: createExternWidget gave no widget").arg(libraryPath);
+        delete ewo;
+        return nullptr;
+    }
+    return ewo;
+}
+
+namespace
+{
+// Leaves the value as it is when it does not convert, so the plug-in sees the
+// caller's argument and reports it.
+QVariant convertArgument(const QVariant &value, QVariant::Type type)
+{
+    switch (type) {
+    case QVariant::Double: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? QVariant(d) : value;
+    }
+    case QVariant::Color: {
+        if (value.userType() == QMetaType::QColor)
+            return value;
+        const QColor color = ExternWidgetHost::colorFromText(value.toString());
+        return color.isValid() ? QVariant(color) : value;
+    }
+    case QVariant::Bool:
+    case QVariant::Int:
+    case QVariant::UInt:
+    case QVariant::String: {
+        QVariant converted = value;
+        return converted.convert(type) ? converted : value;
+    }
+    default:
+        return value;
+    }
+}
+} // namespace
+
+QVariant ExternWidgetHost::callMethod(BaseExternWidget *ewo, const QString &name, QList<QVariant> &values,
+                                      QString &error)
+{
+    QVariant::Type returnType = QVariant::Invalid;
+    QList<QVariant::Type> argumentTypes;
+    if (ewo->methodInterface(name, returnType, argumentTypes)) {
+        for (int i = 0; i < values.count() && i < argumentTypes.count(); ++i)
+            values[i] = convertArgument(values.at(i), argumentTypes.at(i));
+    }
+    return ewo->invokeMethod(name, values, error);
+}
+
+QColor ExternWidgetHost::colorFromText(const QString &text)
+{
+    static const QRegularExpression components(QStringLiteral(
+        "^\\{\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*,\\s*(\\d{1,3})\\s*(?:,\\s*(\\d{1,3})\\s*)?\\}$"));
+    const QString trimmed = text.trimmed();
+    const QRegularExpressionMatch m = components.match(trimmed);
+    if (m.hasMatch()) {
+        int c[4] = {0, 0, 0, 255};
+        for (int i = 0; i < 4; ++i) {
+            if (i == 3 && m.captured(4).isEmpty())
+                break;
+            c[i] = m.captured(i + 1).toInt();
+            if (c[i] > 255)
+                return QColor();
+        }
+        return QColor(c[0], c[1], c[2], c[3]);
+    }
+    if (trimmed.startsWith(QLatin1Char('{')))
+        return QColor();
+    // Qt's own colour names first ("green" is 0,255,0 as Qt::green, not the
+    // darker web colour of that name), then the web names and #rrggbb.
+    bool isGlobal = false;
+    const int global =
+        QMetaEnum::fromType<Qt::GlobalColor>().keyToValue(trimmed.toLatin1().constData(), &isGlobal);
+    if (isGlobal && global != Qt::color0 && global != Qt::color1)
+        return QColor(static_cast<Qt::GlobalColor>(global));
+    // Checked first: constructing from an unknown name prints a warning.
+    return QColor::isValidColor(trimmed) ? QColor(trimmed) : QColor();
+}
+
+QString ExternWidgetHost::colorToText(const QColor &color)
+{
+    const QColor rgb = color.toRgb();
+    if (rgb.alpha() > 254)
+        return QStringLiteral("{%1,%2,%3}")
+            .arg(QString::number(rgb.red()), QString::number(rgb.green()), QString::number(rgb.blue()));
+    return QStringLiteral("{%1,%2,%3,%4}")
+        .arg(QString::number(rgb.red()), QString::number(rgb.green()), QString::number(rgb.blue()),
+             QString::number(rgb.alpha()));
+}
+
+QString ExternWidgetHost::resultToText(const QVariant &value)
+{
+    if (value.userType() == QMetaType::QColor)
+        return colorToText(value.value<QColor>());
+    if (value.userType() == QMetaType::Double)
+        return QString::number(value.toDouble(), 'g', 6);
+    return value.toString();
+}
