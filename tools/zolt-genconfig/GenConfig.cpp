@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kPi = 3.14159265358979323846;
 // Mean distance between surveyed elements along a line, in millimetres.
@@ -44,10 +45,22 @@ struct Pt {
     double y = 0;
 };
 
-Pt operator+(Pt a, Pt b) { return {a.x + b.x, a.y + b.y}; }
-Pt operator-(Pt a, Pt b) { return {a.x - b.x, a.y - b.y}; }
-Pt operator*(Pt a, double k) { return {a.x * k, a.y * k}; }
-double norm(Pt a) { return std::hypot(a.x, a.y); }
+Pt operator+(Pt a, Pt b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Pt operator-(Pt a, Pt b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Pt operator*(Pt a, double k)
+{
+    return {a.x * k, a.y * k};
+}
+double norm(Pt a)
+{
+    return std::hypot(a.x, a.y);
+}
 Pt unit(Pt a)
 {
     double n = norm(a);
@@ -74,7 +87,8 @@ struct Geometry {
         v = points;
         cum.assign(1, 0);
         for (size_t i = 1; i < v.size(); ++i)
-            cum.push_back(cum.back() + std::max(1LL, (long long)std::llround(norm(v[i] - v[i - 1]) * 1000.0)));
+            cum.push_back(cum.back() +
+                          std::max(1LL, (long long)std::llround(norm(v[i] - v[i - 1]) * 1000.0)));
     }
     Pt at(long long u) const
     {
@@ -218,11 +232,20 @@ public:
         s += "=\"";
         for (char c : value) {
             switch (c) {
-            case '&': s += "&amp;"; break;
-            case '<': s += "&lt;"; break;
-            case '>': s += "&gt;"; break;
-            case '"': s += "&quot;"; break;
-            default: s += c;
+            case '&':
+                s += "&amp;";
+                break;
+            case '<':
+                s += "&lt;";
+                break;
+            case '>':
+                s += "&gt;";
+                break;
+            case '"':
+                s += "&quot;";
+                break;
+            default:
+                s += c;
             }
         }
         s += '"';
@@ -271,7 +294,10 @@ std::string pad(long long n, int width)
     return t;
 }
 
-int atLeast(int minimum, double value) { return std::max(minimum, int(std::lround(value))); }
+int atLeast(int minimum, double value)
+{
+    return std::max(minimum, int(std::lround(value)));
+}
 
 class Generator
 {
@@ -360,8 +386,8 @@ private:
     void buildKyrRing(int nLines);
     void buildLinesMachine(int nLines);
     void ringMainParts(const std::string &prefix, int n, long long circumference, long long shift);
-    std::vector<std::string> mainPartsOfSpan(long long ts, long long te, long long circumference, long long shift,
-                                             int n) const;
+    std::vector<std::string> mainPartsOfSpan(long long ts, long long te, long long circumference,
+                                             long long shift, int n) const;
 
     std::string configXml() const;
     std::string surveyXml(bool extra) const;
@@ -403,7 +429,8 @@ void Generator::splitIntoParts(GLine &line, long long length, int nParts, double
 
 // Surveyed elements along the whole line at about kSpacing apart. Every
 // twentieth element goes to the extra survey file.
-void Generator::survey(GLine &line, const std::vector<std::pair<long long, long long>> *warmZones, bool kyrRing)
+void Generator::survey(GLine &line, const std::vector<std::pair<long long, long long>> *warmZones,
+                       bool kyrRing)
 {
     for (const GPart &p : line.parts) {
         Partition &part = partitions[size_t(p.partition)];
@@ -485,7 +512,8 @@ long long Generator::claim(GLine &line, long long u, long long lo, long long hi)
         for (const GPart &p : line.parts)
             nearEnd = nearEnd || std::llabs(u - p.u0) < 200 || std::llabs(u - p.u1) < 200;
         long long bucket = u / 100;
-        if (!nearEnd && !line.used.count(bucket) && !line.used.count(bucket - 1) && !line.used.count(bucket + 1)) {
+        if (!nearEnd && !line.used.count(bucket) && !line.used.count(bucket - 1) &&
+            !line.used.count(bucket + 1)) {
             line.used.insert(bucket);
             return u;
         }
@@ -506,8 +534,8 @@ void Generator::place(const GLine &line, long long u, Device &d) const
     }
 }
 
-Device Generator::makeDevice(const char *nature, char letter, const std::string &sector, const std::string &mainPart,
-                             const char *widgetSet)
+Device Generator::makeDevice(const char *nature, char letter, const std::string &sector,
+                             const std::string &mainPart, const char *widgetSet)
 {
     Device d;
     d.nature = nature;
@@ -534,8 +562,9 @@ Device Generator::makeDevice(const char *nature, char letter, const std::string 
 }
 
 // One gauge or pump in a sector at line distance u (already claimed).
-void Generator::nonBorderDevices(GLine &line, long long u, const std::string &sector, const std::string &mainPart,
-                                 char letter, std::vector<Device> &out, bool pumps)
+void Generator::nonBorderDevices(GLine &line, long long u, const std::string &sector,
+                                 const std::string &mainPart, char letter, std::vector<Device> &out,
+                                 bool pumps)
 {
     int kind = rng.below(100);
     Device d;
@@ -558,7 +587,8 @@ void Generator::nonBorderDevices(GLine &line, long long u, const std::string &se
 // Valves get as interlock sources the nearest gauges on each side.
 void Generator::addSources(std::vector<Device> &lineDevices)
 {
-    std::sort(lineDevices.begin(), lineDevices.end(), [](const Device &a, const Device &b) { return a.u < b.u; });
+    std::sort(lineDevices.begin(), lineDevices.end(),
+              [](const Device &a, const Device &b) { return a.u < b.u; });
     for (size_t i = 0; i < lineDevices.size(); ++i) {
         Device &d = lineDevices[i];
         if (d.nature != "VVS")
@@ -738,11 +768,13 @@ void Generator::buildKyrRing(int nLines)
     const int perSector = std::max(1, int(std::lround((0.6 * nDevices - ringSectors) / ringSectors)));
 
     std::vector<Device> out;
-    auto mps = [&](long long ts, long long te) { return mainPartsOfSpan(ts, te, C, shift, ringMainPartCount); };
+    auto mps = [&](long long ts, long long te) {
+        return mainPartsOfSpan(ts, te, C, shift, ringMainPartCount);
+    };
     auto mpAt = [&](long long t) { return mps(t, t).front(); };
     auto wrap = [&](long long t) { return ((t % C) + C) % C; };
-    auto border = [&](const char *nature, char letter, const std::string &s1, const std::string &s2, long long t,
-                      const char *ws) {
+    auto border = [&](const char *nature, char letter, const std::string &s1, const std::string &s2,
+                      long long t, const char *ws) {
         long long u = claim(ring, wrap(t), 0, C);
         Device d = makeDevice(nature, letter, s1, mpAt(u < w ? u + C : u), ws);
         d.sector2 = s2;
@@ -789,7 +821,8 @@ void Generator::buildKyrRing(int nLines)
             // Every other zone's first red border is a device of type D: the red
             // borders of its two sectors are then found from the neighbours.
             bool typeD = i == 1 && k % 2 == 1 && r >= 3;
-            rb.push_back(border("VVGS", typeD ? 'D' : 'R', red[size_t(i - 1)], red[size_t(i)], t, "WS_VALVE"));
+            rb.push_back(
+                border("VVGS", typeD ? 'D' : 'R', red[size_t(i - 1)], red[size_t(i)], t, "WS_VALVE"));
             bb.push_back(border("VVGS", 'B', blue[size_t(i - 1)], blue[size_t(i)], t + 370, "WS_VALVE"));
         }
         rb.push_back(border("VVGS", 'R', red.back(), nextCross, t1 - margin - 450, "WS_VALVE"));
@@ -797,7 +830,8 @@ void Generator::buildKyrRing(int nLines)
         crossStart[size_t(k * c)] = t1 - margin - 450;
         for (int i = 0; i < r; ++i) {
             long long ts = t0 + margin + (t1 - t0 - 2 * margin) * i / r;
-            long long te = i == r - 1 ? t1 - margin - 450 : t0 + margin + (t1 - t0 - 2 * margin) * (i + 1) / r;
+            long long te =
+                i == r - 1 ? t1 - margin - 450 : t0 + margin + (t1 - t0 - 2 * margin) * (i + 1) / r;
             newSector(red[size_t(i)], mps(ts, te), "RING", ts, te);
             newSector(blue[size_t(i)], mps(ts + 450, te + 370), "RING", ts + 450, te + 370);
             fill(red[size_t(i)], ts + 500, te - 500, 'R', perSector);
@@ -817,7 +851,8 @@ void Generator::buildKyrRing(int nLines)
         (void)x1;
     }
     for (size_t i = 0; i < crossNames.size(); ++i) {
-        newSector(crossNames[i], mps(crossStart[i], crossEnd[i]), "RING", wrap(crossStart[i]), wrap(crossEnd[i]));
+        newSector(crossNames[i], mps(crossStart[i], crossEnd[i]), "RING", wrap(crossStart[i]),
+                  wrap(crossEnd[i]));
         fill(crossNames[i], crossStart[i] + 500, crossEnd[i] - 500, 'X', perSector);
     }
 
@@ -873,12 +908,14 @@ void Generator::buildKyrRing(int nLines)
         std::vector<Pt> poly;
         if (role == "EXT") {
             L.description = "Extraction line";
-            L.start = {true, "RING", tp, rng.chance(0.5) ? "RightOutput" : "LeftOutput", rng.chance(0.5) ? 'R' : 'B'};
+            L.start = {true, "RING", tp, rng.chance(0.5) ? "RightOutput" : "LeftOutput",
+                       rng.chance(0.5) ? 'R' : 'B'};
             Pt d = rotate(n, rng.uniform(-35, 35));
             poly = {P, P + d * (lm * 0.5), P + d * (lm * 0.5) + rotate(d, rng.uniform(-10, 10)) * (lm * 0.5)};
         } else if (role == "INJ") {
             L.description = "Injection line";
-            L.finish = {true, "RING", tp, rng.chance(0.5) ? "LeftInput" : "RightInput", rng.chance(0.5) ? 'R' : 'B'};
+            L.finish = {true, "RING", tp, rng.chance(0.5) ? "LeftInput" : "RightInput",
+                        rng.chance(0.5) ? 'R' : 'B'};
             Pt d = rotate(n, rng.uniform(-35, 35));
             poly = {P + d * (lm * 0.5) + rotate(d, rng.uniform(-10, 10)) * (lm * 0.5), P + d * (lm * 0.5), P};
         } else if (role == "BYP") {
@@ -966,16 +1003,21 @@ void Generator::buildLinesMachine(int nLines)
     const int perSector = std::max(1, int(std::lround((0.5 * nDevices - nRingSect) / nRingSect)));
     std::vector<long long> rb;
     for (int i = 0; i < nRingSect; ++i)
-        rb.push_back(claim(ring, C * (2 * i + 1) / (2 * nRingSect) + std::llround(rng.uniform(-0.3, 0.3) * kSpacing), 0, C));
+        rb.push_back(claim(
+            ring, C * (2 * i + 1) / (2 * nRingSect) + std::llround(rng.uniform(-0.3, 0.3) * kSpacing), 0, C));
     std::vector<std::string> rs;
     for (int i = 0; i < nRingSect; ++i)
         rs.push_back("SC_" + pad(i + 1, 4));
     std::vector<Device> out;
-    auto mps = [&](long long ts, long long te) { return mainPartsOfSpan(ts, te, C, shift, ringMainPartCount); };
+    auto mps = [&](long long ts, long long te) {
+        return mainPartsOfSpan(ts, te, C, shift, ringMainPartCount);
+    };
     for (int i = 0; i < nRingSect; ++i) {
         long long ts = rb[size_t(i)], te = i + 1 < nRingSect ? rb[size_t(i + 1)] : rb[0] + C;
-        newSector(rs[size_t(i)], mps(ts, te), "CIRCLE", ring.parts[0].toPos(0) + ts, ring.parts[0].toPos(0) + te);
-        Device d = makeDevice("VVS", 0, rs[size_t((i + nRingSect - 1) % nRingSect)], mps(ts, ts).front(), "WS_VALVE");
+        newSector(rs[size_t(i)], mps(ts, te), "CIRCLE", ring.parts[0].toPos(0) + ts,
+                  ring.parts[0].toPos(0) + te);
+        Device d = makeDevice("VVS", 0, rs[size_t((i + nRingSect - 1) % nRingSect)], mps(ts, ts).front(),
+                              "WS_VALVE");
         d.sector2 = rs[size_t(i)];
         place(ring, ts, d);
         out.push_back(d);
@@ -1025,7 +1067,9 @@ void Generator::buildLinesMachine(int nLines)
         std::string role = i < 7 ? fixedRoles[i] : roles[i % 7];
         const int li = i + 1;
         GLine L;
-        L.name = (role == "TORVE" || role == "OTHER" ? std::string("LIN") : role == "ORPH" ? std::string("EXT") : role) +
+        L.name = (role == "TORVE" || role == "OTHER" ? std::string("LIN")
+                  : role == "ORPH"                   ? std::string("EXT")
+                                                     : role) +
                  pad(i + 1, 2);
         L.dataPart = role == "OTHER" ? "OTHER" : "SYN";
         L.mainPart = lineMainParts[size_t(i % int(lineMainParts.size()))];
@@ -1045,7 +1089,8 @@ void Generator::buildLinesMachine(int nLines)
             L.start = {true, partition, pos, startTypes[rng.below(4)], 0};
             Pt p0 = P.geo.at(u);
             Pt d = rotate(P.geo.tangent(u), (rng.chance(0.5) ? 1 : -1) * rng.uniform(25, 60));
-            poly = {p0, p0 + d * (lm * 0.5), p0 + d * (lm * 0.5) + rotate(d, rng.uniform(-10, 10)) * (lm * 0.5)};
+            poly = {p0, p0 + d * (lm * 0.5),
+                    p0 + d * (lm * 0.5) + rotate(d, rng.uniform(-10, 10)) * (lm * 0.5)};
             if (inherit && parent == 0)
                 inheritedOf[size_t(li)] = ringSectorAt(u);
         };
@@ -1070,7 +1115,8 @@ void Generator::buildLinesMachine(int nLines)
             L.finish = {true, partition, pos, endTypes[rng.below(4)], 0};
             Pt p1 = ring.geo.at(u);
             Pt d = rotate(unit(p1), rng.uniform(-40, 40));
-            poly = {p1 + d * (lm * 0.5) + rotate(d, rng.uniform(-10, 10)) * (lm * 0.5), p1 + d * (lm * 0.5), p1};
+            poly = {p1 + d * (lm * 0.5) + rotate(d, rng.uniform(-10, 10)) * (lm * 0.5), p1 + d * (lm * 0.5),
+                    p1};
         } else if (role == "BR") {
             L.description = "Branch of a straight line";
             int parent = 1 + rng.below(li - 1);
@@ -1200,8 +1246,12 @@ std::string Generator::configXml() const
         x.begin(1, "beamLine");
         x.a("name", L.name).a("dataPart", L.dataPart).a("description", L.description);
         x.a("virtual", "false").a("circle", L.circle ? "true" : "false");
-        x.a("hideOnMainView", L.hideOnMainView ? "true" : "false").a("automaticTag", L.autoTag ? "on" : "off");
-        x.a("startTag", L.startTag).a("endTag", L.endTag);
+        x.a("hideOnMainView", L.hideOnMainView ? "true" : "false")
+            .a("automaticTag", L.autoTag ? "on" : "off");
+        if (!L.startTag.empty())
+            x.a("startTag", L.startTag);
+        if (!L.endTag.empty())
+            x.a("endTag", L.endTag);
         if (L.turnAngle != 0)
             x.m("turnAngle", L.turnAngle);
         if (L.resize != 1)
@@ -1351,7 +1401,9 @@ std::string Generator::eqpXml() const
             x.a("type", w.type).a("vertLoc", w.vert);
             if (w.geometry) {
                 x.i("connLineX", 10).i("connLineY", 20 + k).i("connWidgetX", 10).i("connWidgetY", 12);
-                x.i("width", 21).i("height", 25 + k).a("file", std::string("objects/ZOLT/") + name + "_" + w.type + ".pnl");
+                x.i("width", 21)
+                    .i("height", 25 + k)
+                    .a("file", std::string("objects/ZOLT/") + name + "_" + w.type + ".pnl");
                 if (k % 2)
                     x.i("inWidgetOffsetX", 2).i("inWidgetOffsetY", 3);
                 if (k == 3)
@@ -1363,11 +1415,15 @@ std::string Generator::eqpXml() const
         x.close(1, "widgetSet");
     };
     widgetSet("WS_VALVE", 1,
-              {{"NormalDefault", "OnLine", true}, {"NormalAlternative", "OnLine", true},
-               {"ReverseDefault", "OnLine", true}, {"ReverseAlternative", "OnLine", true}});
+              {{"NormalDefault", "OnLine", true},
+               {"NormalAlternative", "OnLine", true},
+               {"ReverseDefault", "OnLine", true},
+               {"ReverseAlternative", "OnLine", true}});
     widgetSet("WS_GAUGE", 2, {{"Normal", "AboveLine", true}, {"Reverse", "BelowLine", true}});
     widgetSet("WS_PUMP", 3,
-              {{"Normal", "BelowLine", true}, {"Reverse", "AboveLine", true}, {"NextToSource", "AboveLine", false}});
+              {{"Normal", "BelowLine", true},
+               {"Reverse", "AboveLine", true},
+               {"NextToSource", "AboveLine", false}});
     widgetSet("WS_PCO", 4, {{"Sector", "OnLine", true}});
     widgetSet("WS_SRC", 5, {{"NextToSource", "BelowLine", false}});
     widgetSet("WS_ALL", 6,
@@ -1389,7 +1445,10 @@ std::string Generator::eqpXml() const
     for (const SectorDef &s : sectors) {
         for (size_t k = 0; k < s.mainParts.size(); ++k) {
             x.begin(1, "sector");
-            x.a("name", s.name).a("pvssName", "VAC_" + s.name).a("mainPart", s.mainParts[k]).a("domain", s.domain);
+            x.a("name", s.name)
+                .a("pvssName", "VAC_" + s.name)
+                .a("mainPart", s.mainParts[k])
+                .a("domain", s.domain);
             if (k == 0) {
                 if (!s.eqpName.empty())
                     x.a("eqpName", s.eqpName).a("widgetSet", s.widgetSet);
@@ -1439,7 +1498,8 @@ bool Generator::run(GenConfigSummary *summary, QString *error)
     int extra = std::max(1, int(std::lround(0.02 * nDevices)));
     for (int k = 0; k < extra; ++k) {
         const SectorDef &s = sectors[size_t(rng.below(int(sectors.size())))];
-        Device c = makeDevice("VRGT", 0, rng.chance(0.5) ? s.name : std::string(), s.mainParts.front(), "WS_SRC");
+        Device c =
+            makeDevice("VRGT", 0, rng.chance(0.5) ? s.name : std::string(), s.mainParts.front(), "WS_SRC");
         controllers.push_back(c);
     }
 

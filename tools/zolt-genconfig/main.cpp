@@ -28,7 +28,8 @@ int main(int argc, char **argv)
         err << "zolt-genconfig: " << error << "\n";
         return 1;
     }
-    out << QStringLiteral("%1: %2 lines, %3 surveyed elements, %4 devices, %5 sectors, %6 main parts, %7 bytes in %8\n")
+    out << QStringLiteral(
+               "%1: %2 lines, %3 surveyed elements, %4 devices, %5 sectors, %6 main parts, %7 bytes in %8\n")
                .arg(summary.machine, QString::number(summary.lines), QString::number(summary.surveyElements),
                     QString::number(summary.devices), QString::number(summary.sectors),
                     QString::number(summary.mainParts), QString::number(summary.bytes), options.outDir);
