@@ -529,6 +529,26 @@ void ValueAxis::drawScaleVertical(QPainter &painter, int x, bool labels)
         drawScaleVerticalLin(painter, x, withLabels);
 }
 
+void ValueAxis::drawLabelBelow(QPainter &painter, int x, int y, const QString &text) const
+{
+    const QRect box = painter.fontMetrics().boundingRect(text);
+    // Centred under its tick, but kept inside the axis length: the labels of the
+    // end ticks would otherwise be cut in half ("100" would read "10").
+    const int lowest = -box.left();
+    const int highest = std::max(lowest, length() - 1 - box.right());
+    painter.drawText(std::clamp(x - box.width() / 2, lowest, highest), y + tickSize + box.height(), text);
+}
+
+void ValueAxis::drawLabelBeside(QPainter &painter, int x, int y, const QString &text) const
+{
+    const QRect box = painter.fontMetrics().boundingRect(text);
+    const int baseline = y + box.height() / 2 - painter.fontMetrics().descent();
+    // As below the bar: the end labels stay whole inside the axis length.
+    const int lowest = -box.top();
+    const int highest = std::max(lowest, length() - 1 - box.bottom());
+    painter.drawText(x + tickSize, std::clamp(baseline, lowest, highest), text);
+}
+
 void ValueAxis::drawScaleHorizontalLin(QPainter &painter, int y, bool labels)
 {
     const int half = tickSize / 2;
@@ -543,8 +563,7 @@ void ValueAxis::drawScaleHorizontalLin(QPainter &painter, int y, bool labels)
         if (labels && takeLabel(counter)) {
             painter.setPen(axisLabelColor);
             const QString text = makeLinLabel(v);
-            const QRect box = painter.fontMetrics().boundingRect(text);
-            painter.drawText(x - box.width() / 2, y + tickSize + box.height(), text);
+            drawLabelBelow(painter, x, y, text);
         }
         painter.setPen(axisColor);
         for (int i = 1; i <= 4; ++i) {
@@ -572,8 +591,7 @@ void ValueAxis::drawScaleVerticalLin(QPainter &painter, int x, bool labels)
         if (labels && takeLabel(counter)) {
             painter.setPen(axisLabelColor);
             const QString text = makeLinLabel(v);
-            const QRect box = painter.fontMetrics().boundingRect(text);
-            painter.drawText(x + tickSize, y + box.height() / 2 - painter.fontMetrics().descent(), text);
+            drawLabelBeside(painter, x, y, text);
         }
         painter.setPen(axisColor);
         for (int i = 1; i <= 4; ++i) {
@@ -602,8 +620,7 @@ void ValueAxis::drawScaleHorizontalLog(QPainter &painter, int y, bool labels)
         if (labels && takeLabel(counter)) {
             painter.setPen(axisLabelColor);
             const QString text = makeLogLabel(p);
-            const QRect box = painter.fontMetrics().boundingRect(text);
-            painter.drawText(x - box.width() / 2, y + tickSize + box.height(), text);
+            drawLabelBelow(painter, x, y, text);
         }
         for (int i = 2; i <= 9; ++i) {
             int xm = 0;
@@ -630,8 +647,7 @@ void ValueAxis::drawScaleVerticalLog(QPainter &painter, int x, bool labels)
         if (labels && takeLabel(counter)) {
             painter.setPen(axisLabelColor);
             const QString text = makeLogLabel(p);
-            const QRect box = painter.fontMetrics().boundingRect(text);
-            painter.drawText(x + tickSize, y + box.height() / 2 - painter.fontMetrics().descent(), text);
+            drawLabelBeside(painter, x, y, text);
         }
         for (int i = 2; i <= 9; ++i) {
             int ym = 0;

@@ -123,6 +123,9 @@ private:
     void drawScaleVerticalLin(QPainter &painter, int x, bool labels);
     void drawScaleVerticalLog(QPainter &painter, int x, bool labels);
     bool takeLabel(int &counter) const;
+    // Label of the tick at x below the edge y, or of the tick at y beside the edge x.
+    void drawLabelBelow(QPainter &painter, int x, int y, const QString &text) const;
+    void drawLabelBeside(QPainter &painter, int x, int y, const QString &text) const;
     void decadeRange(int &first, int &last) const;
 
     QColor axisColor;

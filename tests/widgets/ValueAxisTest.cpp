@@ -418,3 +418,30 @@ TEST(ValueAxisTest, DrawsLabelsOnlyWhenAskedAndPrepared)
             EXPECT_EQ(ink, 0) << variant;
     }
 }
+
+TEST(ValueAxisTest, EndLabelsStayWithinTheAxisLength)
+{
+    for (bool vertical : {false, true}) {
+        Axis a(0, 100, 200, true, false, vertical);
+        a.axis.setAxisColor(Qt::white); // ticks invisible: only label ink counts
+        QImage image(260, 260, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            if (vertical)
+                a.axis.drawScaleVertical(painter, 10, true);
+            else
+                a.axis.drawScaleHorizontal(painter, 10, true);
+        }
+        int inside = 0, beyond = 0;
+        for (int y = 0; y < 260; ++y) {
+            for (int x = 0; x < 260; ++x) {
+                if (image.pixel(x, y) == qRgb(255, 255, 255))
+                    continue;
+                ((vertical ? y : x) < 200 ? inside : beyond)++;
+            }
+        }
+        EXPECT_GT(inside, 20) << vertical;
+        EXPECT_EQ(beyond, 0) << vertical;
+    }
+}
