@@ -762,7 +762,7 @@ void Generator::buildKyrRing(int nLines)
 
     const double T = 0.6 * nSectors;
     const int nIns = atLeast(2, 0.15 * T);
-    const int c = atLeast(1, 0.1 * T / nIP);
+    const int c = atLeast(3, 0.1 * T / nIP); // room for X and C borders
     const int r = atLeast(3, 0.375 * T / nIP);
     const int ringSectors = nIns + nIP * (c + 2 * r);
     const int perSector = std::max(1, int(std::lround((0.6 * nDevices - ringSectors) / ringSectors)));

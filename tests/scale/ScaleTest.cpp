@@ -1,0 +1,356 @@
+// Synthetic machines load without any message, in both formats, and a reload
+// after a reset gives the same model.
+#include "GenConfig.h"
+
+#include <BeamLine.h>
+#include <BeamLinePart.h>
+#include <DataPool.h>
+#include <DebugCtl.h>
+#include <Eqp.h>
+#include <MainPart.h>
+#include <Sector.h>
+#include <SectorPart.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+
+// With the data switch on, the load writes a progress message per line and
+// step; keep them out of the test log.
+class QuietDebug
+{
+public:
+    QuietDebug() { previous = qInstallMessageHandler(drop); }
+    ~QuietDebug() { qInstallMessageHandler(previous); }
+
+private:
+    static void drop(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (type != QtDebugMsg && previous)
+            previous(type, context, text);
+    }
+    static QtMessageHandler previous;
+};
+QtMessageHandler QuietDebug::previous = nullptr;
+
+struct LoadResult {
+    int passive = 0;
+    int active = 0;
+    QStringList messages;
+};
+
+LoadResult load(const QString &dir)
+{
+    DataPool &pool = DataPool::getInstance();
+    pool.reset(true);
+    LoadResult r;
+    r.passive = pool.initPassive(false, dir.toUtf8(), r.messages);
+    r.active = pool.initActive(dir.toUtf8(), r.messages);
+    return r;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool generate(GenConfigOptions::Format format, double scale, quint64 seed, const QString &dir,
+              GenConfigSummary *summary)
+{
+    GenConfigOptions o;
+    o.format = format;
+    o.scale = scale;
+    o.seed = seed;
+    o.outDir = dir;
+    QString error;
+    bool ok = GenConfig::generate(o, summary, &error);
+    EXPECT_TRUE(ok) << error.toStdString();
+    return ok;
+}
+
+std::string joined(const QStringList &list)
+{
+    return list.join(QLatin1Char('\n')).toStdString();
+}
+
+class ScaleLoad : public ::testing::TestWithParam<GenConfigOptions::Format>
+{
+protected:
+    void TearDown() override
+    {
+        DebugCtl::setData(false);
+        DataPool::getInstance().reset(true);
+    }
+};
+
+TEST_P(ScaleLoad, LoadsWithoutMessageAndReloadsToTheSameDump)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    GenConfigSummary summary;
+    ASSERT_TRUE(generate(GetParam(), 0.05, 7, tmp.path(), &summary));
+
+    QuietDebug quiet;
+    DebugCtl::setData(true);
+    LoadResult first = load(tmp.path());
+    EXPECT_EQ(first.passive, summary.lines);
+    EXPECT_EQ(first.active, 1);
+    EXPECT_TRUE(first.messages.isEmpty()) << joined(first.messages);
+
+    const QString passivePath = tmp.filePath(QStringLiteral("debug_info/parsePassive.txt"));
+    const QString activePath =
+        tmp.filePath(QStringLiteral("debug_info/%1_parseActive.txt").arg(summary.machine));
+    QByteArray passiveDump = readAll(passivePath);
+    QByteArray activeDump = readAll(activePath);
+    ASSERT_FALSE(passiveDump.isEmpty());
+    ASSERT_FALSE(activeDump.isEmpty());
+    QFile::remove(passivePath);
+    QFile::remove(activePath);
+
+    LoadResult second = load(tmp.path());
+    EXPECT_EQ(second.passive, summary.lines);
+    EXPECT_EQ(second.active, 1);
+    EXPECT_TRUE(second.messages.isEmpty()) << joined(second.messages);
+    // Byte comparison, reported as a flag: the dumps are megabytes long.
+    EXPECT_TRUE(readAll(passivePath) == passiveDump);
+    EXPECT_TRUE(readAll(activePath) == activeDump);
+
+    // The model holds what was generated.
+    EXPECT_EQ(Sector::getDict().size(), summary.sectors);
+    EXPECT_EQ(MainPart::getDict().size(), summary.mainParts);
+    int orderedSectors = 0;
+    for (Sector *s : Sector::getDict())
+        orderedSectors += s->getOrder() > 0;
+    EXPECT_GT(orderedSectors, summary.sectors * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ScaleLoad,
+                         ::testing::Values(GenConfigOptions::Ring, GenConfigOptions::Lines),
+                         [](const ::testing::TestParamInfo<GenConfigOptions::Format> &info) {
+                             return std::string(info.param == GenConfigOptions::Ring ? "Ring" : "Lines");
+                         });
+
+class ScaleModel : public ::testing::Test
+{
+protected:
+    void TearDown() override { DataPool::getInstance().reset(true); }
+};
+
+// The ring machine has what the circular-machine format is about: two beams
+// with borders on each, crossings, red-out and blue-out stretches, insulation
+// sectors, and child lines connected to the ring by either end.
+TEST_F(ScaleModel, RingMachineHasTheFeaturesOfItsFormat)
+{
+    QTemporaryDir tmp;
+    GenConfigSummary summary;
+    ASSERT_TRUE(generate(GenConfigOptions::Ring, 0.01, 3, tmp.path(), &summary));
+    LoadResult r = load(tmp.path());
+    ASSERT_EQ(r.active, 1);
+    EXPECT_TRUE(r.messages.isEmpty()) << joined(r.messages);
+    EXPECT_EQ(summary.files.size(), 5);
+
+    DataPool &pool = DataPool::getInstance();
+    EXPECT_TRUE(pool.isKyrFormat());
+    int red = 0, blue = 0, cross = 0, redOut = 0, insulation = 0, twoMainParts = 0, redFilled = 0;
+    for (Sector *s : Sector::getDict()) {
+        red += s->isOnRedBeam();
+        blue += s->isOnBlueBeam();
+        cross += s->isOnCrossBeam();
+        redOut += s->isRedOut();
+        insulation += s->getVacType() == ZoltDef::VacWev || s->getVacType() == ZoltDef::VacCryo;
+        twoMainParts += s->getMpMaps().size() > 1;
+        // A red border taken from a neighbour: start and end devices both
+        // known although one side is a device of another type.
+        redFilled +=
+            s->isOnRedBeam() && s->getRedStartEqp() && s->getRedEndEqp() &&
+            (s->getRedStartEqp()->getSectorAfter() != s || s->getRedEndEqp()->getSectorBefore() != s);
+    }
+    EXPECT_GT(red, 0);
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(cross, 0);
+    EXPECT_GT(redOut, 0);
+    EXPECT_LT(redOut, red);
+    EXPECT_GT(insulation, 0);
+    EXPECT_GT(twoMainParts, 0);
+    EXPECT_GT(redFilled, 0);
+
+    int starts = 0, ends = 0, both = 0;
+    for (BeamLine *line : pool.getLines()) {
+        if (line->isCircle())
+            continue;
+        starts += !line->getStartPart().isEmpty();
+        ends += !line->getEndPart().isEmpty();
+        both += !line->getStartPart().isEmpty() && !line->getEndPart().isEmpty();
+    }
+    EXPECT_GT(starts, 0);
+    EXPECT_GT(ends, 0);
+    EXPECT_GT(both, 0);
+    EXPECT_EQ(pool.getBeamRegions().size(), 8); // four crossings and four stretches between
+}
+
+// The lines machine: a circular line and a tree of straight lines, with a
+// reversed part, a child line given to its parent's sector, a line of
+// another data part, the TORVE2 tank merge and a vacuum-type restriction.
+TEST_F(ScaleModel, LinesMachineHasTheFeaturesOfItsFormat)
+{
+    QTemporaryDir tmp;
+    GenConfigSummary summary;
+    ASSERT_TRUE(generate(GenConfigOptions::Lines, 0.01, 3, tmp.path(), &summary));
+    LoadResult r = load(tmp.path());
+    ASSERT_EQ(r.active, 1);
+    EXPECT_TRUE(r.messages.isEmpty()) << joined(r.messages);
+    EXPECT_EQ(summary.files.size(), 4);
+
+    DataPool &pool = DataPool::getInstance();
+    EXPECT_FALSE(pool.isKyrFormat());
+    int reversed = 0, otherDataPart = 0, circles = 0;
+    for (BeamLine *line : pool.getLines()) {
+        circles += line->isCircle();
+        otherDataPart += line->getDataPart() == QLatin1String("OTHER");
+        for (BeamLinePart *part : line->getParts())
+            reversed += part->isReverse();
+    }
+    EXPECT_EQ(circles, 1);
+    EXPECT_GT(reversed, 0);
+    EXPECT_EQ(otherDataPart, 1);
+    Eqp *tank = pool.findEqpByName(QStringLiteral("JW1"));
+    ASSERT_NE(tank, nullptr);
+    EXPECT_EQ(tank->getBeamLinePart()->getName(), QLatin1String("TORVE2"));
+    EXPECT_NE(pool.findEqpByName(QStringLiteral("JW3")), nullptr);
+
+    int orphans = 0, circleClose = 0;
+    for (Sector *s : Sector::getDict()) {
+        for (SectorPart *p : s->getParts()) {
+            orphans += p->isOnOrphanLine();
+            circleClose += p->isCircleClose();
+        }
+    }
+    EXPECT_GT(orphans, 0);
+    EXPECT_EQ(circleClose, 1);
+}
+
+TEST(GenConfigOutput, SameArgumentsGiveTheSameFilesAndAnotherSeedOthers)
+{
+    QTemporaryDir a, b, c;
+    GenConfigSummary sa, sb, sc;
+    ASSERT_TRUE(generate(GenConfigOptions::Lines, 0.02, 11, a.path(), &sa));
+    ASSERT_TRUE(generate(GenConfigOptions::Lines, 0.02, 11, b.path(), &sb));
+    ASSERT_TRUE(generate(GenConfigOptions::Lines, 0.02, 12, c.path(), &sc));
+    ASSERT_EQ(sa.files.size(), sb.files.size());
+    for (int i = 0; i < sa.files.size(); ++i) {
+        QString name = QFileInfo(sa.files.at(i)).fileName();
+        EXPECT_TRUE(readAll(sa.files.at(i)) == readAll(sb.files.at(i))) << name.toStdString();
+    }
+    EXPECT_FALSE(readAll(a.filePath(QStringLiteral("zoltGeoSurvey.xml"))) ==
+                 readAll(c.filePath(QStringLiteral("zoltGeoSurvey.xml"))));
+}
+
+TEST(GenConfigOutput, CountsGrowWithTheScale)
+{
+    QTemporaryDir a, b;
+    GenConfigSummary small, large;
+    ASSERT_TRUE(generate(GenConfigOptions::Ring, 0.1, 1, a.path(), &small));
+    ASSERT_TRUE(generate(GenConfigOptions::Ring, 0.3, 1, b.path(), &large));
+    EXPECT_NEAR(small.surveyElements, 4000, 400);
+    EXPECT_NEAR(small.devices, 600, 120);
+    EXPECT_NEAR(large.surveyElements, 12000, 1200);
+    EXPECT_NEAR(large.devices, 1800, 360);
+    EXPECT_NEAR(large.sectors, 120, 30);
+    EXPECT_EQ(large.mainParts, 9);
+}
+
+TEST(GenConfigArgs, BadArgumentsAreRefusedWithAClearMessage)
+{
+    const struct {
+        QStringList args;
+        const char *message;
+    } cases[] = {
+        {{}, "missing --format, --scale, --seed, --out"},
+        {{"--format", "ring", "--scale", "1", "--seed", "1"}, "missing --out"},
+        {{"--format", "circle", "--scale", "1", "--seed", "1", "--out", "d"},
+         "unknown format 'circle' (ring or lines)"},
+        {{"--format", "ring", "--scale", "0", "--seed", "1", "--out", "d"}, "invalid scale '0'"},
+        {{"--format", "ring", "--scale", "-1", "--seed", "1", "--out", "d"}, "invalid scale '-1'"},
+        {{"--format", "ring", "--scale", "big", "--seed", "1", "--out", "d"}, "invalid scale 'big'"},
+        {{"--format", "ring", "--scale", "nan", "--seed", "1", "--out", "d"}, "invalid scale 'nan'"},
+        {{"--format", "ring", "--scale", "51", "--seed", "1", "--out", "d"}, "invalid scale '51'"},
+        {{"--format", "ring", "--scale", "1", "--seed", "-3", "--out", "d"}, "invalid seed '-3'"},
+        {{"--format", "ring", "--scale", "1", "--seed", "x", "--out", "d"}, "invalid seed 'x'"},
+        {{"--format", "ring", "--scale", "1", "--seed", "1", "--out"}, "--out needs a value"},
+        {{"--format", "ring", "--scale", "1", "--seed", "1", "--out", ""}, "--out needs a directory"},
+        {{"--format", "ring", "--size", "1"}, "unknown argument '--size'"},
+    };
+    for (const auto &c : cases) {
+        GenConfigOptions o;
+        bool help = true;
+        QString error;
+        EXPECT_FALSE(GenConfig::parseArgs(c.args, &o, &help, &error)) << joined(c.args);
+        EXPECT_TRUE(error.startsWith(QLatin1String(c.message))) << error.toStdString();
+    }
+
+    GenConfigOptions o;
+    bool help = false;
+    QString error;
+    ASSERT_TRUE(GenConfig::parseArgs({"--format=lines", "--scale", "2.5", "--seed", "42", "--out", "x/y"}, &o,
+                                     &help, &error));
+    EXPECT_FALSE(help);
+    EXPECT_EQ(o.format, GenConfigOptions::Lines);
+    EXPECT_EQ(o.scale, 2.5);
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.outDir, QLatin1String("x/y"));
+}
+
+TEST(GenConfigArgs, AnOutputPathThatIsAFileFails)
+{
+    QTemporaryDir tmp;
+    QFile blocker(tmp.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    GenConfigOptions o;
+    o.scale = 0.01;
+    o.outDir = tmp.filePath(QStringLiteral("file/sub"));
+    QString error;
+    EXPECT_FALSE(GenConfig::generate(o, nullptr, &error));
+    EXPECT_TRUE(error.startsWith(QLatin1String("cannot create directory"))) << error.toStdString();
+}
+
+// The tools as a user runs them: generate, then load with zolt.
+TEST(ScaleTools, GeneratedMachineLoadsWithTheZoltTool)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QStringLiteral("machine"));
+    QProcess gen;
+    gen.start(QStringLiteral(ZOLT_BIN_DIR "/zolt-genconfig"),
+              {"--format", "ring", "--scale", "0.05", "--seed", "5", "--out", dir});
+    ASSERT_TRUE(gen.waitForFinished(60000));
+    EXPECT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/zoltGeoEqp.xml")));
+
+    QProcess zolt;
+    // Qt warns on standard error when it has no runtime directory.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.path());
+    zolt.setProcessEnvironment(env);
+    zolt.start(QStringLiteral(ZOLT_BIN_DIR "/zolt"), {"load", dir});
+    ASSERT_TRUE(zolt.waitForFinished(120000));
+    QString out = QString::fromUtf8(zolt.readAllStandardOutput());
+    QString err = QString::fromUtf8(zolt.readAllStandardError());
+    EXPECT_EQ(zolt.exitCode(), 0) << out.toStdString() << err.toStdString();
+    EXPECT_FALSE(out.contains(QLatin1String("ERROR"))) << out.toStdString();
+    EXPECT_TRUE(err.isEmpty()) << err.toStdString();
+
+    QProcess bad;
+    bad.start(QStringLiteral(ZOLT_BIN_DIR "/zolt-genconfig"), {"--format", "ring"});
+    ASSERT_TRUE(bad.waitForFinished(10000));
+    EXPECT_EQ(bad.exitCode(), 2);
+    EXPECT_TRUE(bad.readAllStandardError().startsWith("zolt-genconfig: missing --scale, --seed, --out"));
+}
+
+} // namespace
