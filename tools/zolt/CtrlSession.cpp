@@ -1,7 +1,11 @@
 #include "CtrlSession.h"
 
+#include <CtrlExpr.h>
+#include <DynVar.h>
 #include <ErrHdl.h>
+#include <ExprList.h>
 #include <IntegerVar.h>
+#include <TextVar.h>
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -60,6 +64,25 @@ int CtrlSession::callInt(const QString &name, ExprList *args)
     if (!result || result->isA() != INTEGER_VAR)
         return -1;
     return static_cast<const IntegerVar *>(result)->getValue();
+}
+
+int CtrlSession::callInit(const QString &function, const QString &dir, QStringList &messages)
+{
+    // The pool reads the path as UTF-8 bytes.
+    const QByteArray path = dir.toUtf8();
+    DynVar exceptionInfo(DYNTEXT_VAR);
+    ExprList args;
+    args.append(CtrlExpr::constant(new TextVar(CharString(path.constData(), std::size_t(path.size()))), "pathName"));
+    args.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
+    const int result = callInt(function, &args);
+    const QString prefix = function + "(): ";
+    for (unsigned int i = 2; i <= exceptionInfo.getNumberOfItems(); i += 3) {
+        QString text = QString::fromLatin1(static_cast<const TextVar *>(exceptionInfo.getAt(i))->getValue().c_str());
+        if (text.startsWith(prefix))
+            text.remove(0, prefix.size());
+        messages.append(text);
+    }
+    return result;
 }
 
 QString CtrlSession::jsonString(const QString &text)

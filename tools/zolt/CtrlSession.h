@@ -30,6 +30,11 @@ public:
     // As call, for the int every function of the extensions returns; -1 when there is no int.
     int callInt(const QString &name, ExprList *args);
 
+    // Calls an initialisation function of ZoltData, FUNCTION(pathName, exceptionInfo),
+    // and returns its result (-1 when it gives none) with the messages of its
+    // exceptionInfo triples, without the "FUNCTION(): " prefix.
+    int callInit(const QString &function, const QString &dir, QStringList &messages);
+
     CtrlHost &getHost() { return host; }
     CtrlThread &getThread() { return thread; }
 

@@ -1,0 +1,485 @@
+#include "ZoltData.h"
+
+#include "BeamLine.h"
+#include "BeamLineEqpIterator.h"
+#include "DataPool.h"
+#include "DebugCtl.h"
+#include "Eqp.h"
+#include "MainPart.h"
+#include "Sector.h"
+
+#include <BitVar.h>
+#include <DynVar.h>
+#include <FloatVar.h>
+#include <IntegerVar.h>
+#include <TextVar.h>
+
+#include <QHash>
+#include <QSet>
+
+namespace {
+const FunctionListRec functions[] = {
+    {INTEGER_VAR, "ZoltReset", "()", false},
+    {INTEGER_VAR, "ZoltSetDataPart", "(string partName)", false},
+    {INTEGER_VAR, "ZoltEqpInitPassive", "(string pathName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltEqpInitActive", "(string pathName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltGetAllMainParts", "(dyn_string &mainParts)", false},
+    {INTEGER_VAR, "ZoltGetSectorsOfMainParts", "(dyn_string mainParts, dyn_string &sectors)", false},
+    {INTEGER_VAR, "ZoltGetDevicesAtSectors", "(dyn_string sectors, dyn_string &devices)", false},
+    {INTEGER_VAR, "ZoltGetDeviceNatureCountsAtSectors", "(dyn_string sectors, dyn_string &natures, dyn_int &counts)",
+     false},
+    {INTEGER_VAR, "ZoltEqpSetActiveSrcIndex", "(string eqpName, int srcIndex, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltEqpSetActiveSrcName", "(string eqpName, string srcName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltEqpLocation", "(string eqpName, string &surveyPartition, float &coord)", false},
+    {INTEGER_VAR, "ZoltEqpSectorLocation",
+     "(string eqpName, int &vac, string &sector1, string &sector2, string &mainPart, bool &isBorder)", false},
+    {INTEGER_VAR, "ZoltEqpAccessPointDistance", "(string eqpName, float &distance)", false},
+    {INTEGER_VAR, "ZoltSynSetViewArea",
+     "(int id, int x, int y, int width, int height, dyn_dyn_anytype &widgetList, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltSynCreate",
+     "(string outPanelPath, int panelUiNumber, string fontFamilyName, int fontSize, int fontWeight)", false},
+    {INTEGER_VAR, "ZoltSynSetAreaMainPart", "(int id, string mainPartName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltSynSetAreaSectors",
+     "(int id, string firstSectorName, string lastSectorName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltSynGetInterlockNames", "(int id, dyn_string &interlockNames, dyn_string &exceptionInfo)",
+     false},
+    {INTEGER_VAR, "ZoltSynBuild",
+     "(int id, dyn_string typeNames, bool alternativeWidget, dyn_string &allTypeNames, string &panelFileName, "
+     "dyn_string &exceptionInfo)",
+     false},
+    {INTEGER_VAR, "ZoltSynRelease", "(int id, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltSynSetCommonGeomParams",
+     "(int id, int marginLeft, int marginTop, int marginLineText, int interLineSpace, int pipeLineWidth, "
+     "dyn_string &exceptionInfo)",
+     false},
+    {INTEGER_VAR, "ZoltSynSetElementGeomParams",
+     "(int id, int minPassiveWidth, int passiveElementHeight, int minSpacing, int commonActiveOffset, "
+     "dyn_string &exceptionInfo)",
+     false},
+    {INTEGER_VAR, "ZoltSetDebugMode", "(string mode, bool flag)", false},
+};
+
+QString fromCtrl(const TextVar &text) { return QString::fromLatin1(text.getValue().c_str()); }
+
+QByteArray bytesOf(const TextVar &text)
+{
+    return QByteArray(text.getValue().c_str(), static_cast<int>(text.getValue().len()));
+}
+
+CharString toCtrl(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return CharString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+QStringList namesOf(const DynVar &dyn)
+{
+    QStringList names;
+    names.reserve(static_cast<int>(dyn.getNumberOfItems()));
+    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
+        names.append(QString::fromLatin1(static_cast<const TextVar *>(dyn.getAt(i))->getValue().c_str()));
+    return names;
+}
+
+bool isDevice(const Eqp *eqp) { return eqp->getType() == ZoltDef::EqpActive; }
+} // namespace
+
+ZoltData::ZoltData(BaseExternHdl *next) : ZoltExternHdl(next, sizeof(functions) / sizeof(functions[0]), functions)
+{
+}
+
+const Variable *ZoltData::execute(CallRecord &call)
+{
+    IntegerVar &result = beginCall(call);
+    int rc = -1;
+    switch (call.funcNum) {
+    case 0:
+        rc = reset(call);
+        break;
+    case 1:
+        rc = setDataPart(call);
+        break;
+    case 2:
+        rc = initPassive(call);
+        break;
+    case 3:
+        rc = initActive(call);
+        break;
+    case 4:
+        rc = getAllMainParts(call);
+        break;
+    case 5:
+        rc = getSectorsOfMainParts(call);
+        break;
+    case 6:
+        rc = getDevicesAtSectors(call);
+        break;
+    case 7:
+        rc = getDeviceNatureCountsAtSectors(call);
+        break;
+    case 8:
+        rc = setActiveSrcIndex(call);
+        break;
+    case 9:
+        rc = setActiveSrcName(call);
+        break;
+    case 10:
+        rc = eqpLocation(call);
+        break;
+    case 11:
+        rc = eqpSectorLocation(call);
+        break;
+    case 12:
+        rc = eqpAccessPointDistance(call);
+        break;
+    case 22:
+        rc = setDebugMode(call);
+        break;
+    default:
+        // 13 to 21 are the synoptic functions, not wired yet: they answer -1 like an unknown number.
+        break;
+    }
+    result.setValue(rc);
+    return &result;
+}
+
+int ZoltData::reset(CallRecord &)
+{
+    DataPool::getInstance().reset(true);
+    return 0;
+}
+
+int ZoltData::setDataPart(CallRecord &call)
+{
+    TextVar partName;
+    ArgDescr descr[] = {{"partName", TEXT_VAR, &partName, nullptr}};
+    if (!getArgs(call, descr, 1))
+        return -1;
+    DataPool::getInstance().setDataPart(bytesOf(partName));
+    return 0;
+}
+
+int ZoltData::initPassive(CallRecord &call)
+{
+    TextVar pathName;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"pathName", TEXT_VAR, &pathName, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    QStringList errors;
+    const int result = DataPool::getInstance().initPassive(false, bytesOf(pathName), errors);
+    addExceptions(call, *static_cast<DynVar *>(exceptionInfo), errors);
+    return result;
+}
+
+int ZoltData::initActive(CallRecord &call)
+{
+    TextVar fileName;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"fileName", TEXT_VAR, &fileName, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    QStringList errors;
+    const int result = DataPool::getInstance().initActive(bytesOf(fileName), errors);
+    addExceptions(call, *static_cast<DynVar *>(exceptionInfo), errors);
+    return result;
+}
+
+int ZoltData::getAllMainParts(CallRecord &call)
+{
+    Variable *mainParts = nullptr;
+    ArgDescr descr[] = {{"mainParts", DYNTEXT_VAR, nullptr, &mainParts}};
+    if (!getArgs(call, descr, 1))
+        return -1;
+    const QList<MainPart *> &list = MainPart::getOrderedList();
+    for (const MainPart *mp : list)
+        appendString(*static_cast<DynVar *>(mainParts), mp->getName(), false);
+    return list.size();
+}
+
+int ZoltData::getSectorsOfMainParts(CallRecord &call)
+{
+    DynVar mainPartNames(DYNTEXT_VAR);
+    Variable *sectorsVar = nullptr;
+    ArgDescr descr[] = {{"mainParts", DYNTEXT_VAR, &mainPartNames, nullptr},
+                        {"sectors", DYNTEXT_VAR, nullptr, &sectorsVar}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    DynVar &sectors = *static_cast<DynVar *>(sectorsVar);
+    sectors.clear();
+    QList<MainPart *> found;
+    for (const QString &name : namesOf(mainPartNames)) {
+        MainPart *mp = MainPart::find(name);
+        if (!mp) {
+            reportError(call, 76, QString("Unknown main part <%1>").arg(name));
+            return -1;
+        }
+        found.append(mp);
+    }
+    for (const Sector *sector : Sector::getOrderedList()) {
+        for (const MainPart *mp : found) {
+            if (sector->isInMainPart(mp)) {
+                appendString(sectors, sector->getName(), false);
+                break;
+            }
+        }
+    }
+    return static_cast<int>(sectors.getNumberOfItems());
+}
+
+int ZoltData::getDevicesAtSectors(CallRecord &call)
+{
+    DynVar sectorNames(DYNTEXT_VAR);
+    Variable *devicesVar = nullptr;
+    ArgDescr descr[] = {{"sectors", DYNTEXT_VAR, &sectorNames, nullptr},
+                        {"devices", DYNTEXT_VAR, nullptr, &devicesVar}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    DynVar &devices = *static_cast<DynVar *>(devicesVar);
+    devices.clear();
+
+    QList<Sector *> requested;
+    QHash<const Sector *, QList<const Eqp *>> bySector;
+    for (const QString &name : namesOf(sectorNames)) {
+        Sector *sector = Sector::find(name);
+        if (sector) {
+            requested.append(sector);
+            bySector.insert(sector, QList<const Eqp *>());
+        }
+    }
+    if (requested.isEmpty())
+        return 0;
+
+    // One walk over the lines gives each requested sector its devices in line
+    // order; listing them sector by sector then yields the same order as
+    // walking all lines once per sector, at the cost of a single walk.
+    for (BeamLine *line : DataPool::getInstance().getLines()) {
+        BeamLineEqpIterator iter(line);
+        for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
+            if (!isDevice(eqp))
+                continue;
+            const Sector *before = eqp->getSectorBefore();
+            const Sector *after = eqp->getSectorAfter();
+            auto it = before ? bySector.find(before) : bySector.end();
+            if (it != bySector.end())
+                it->append(eqp);
+            if (after && after != before) {
+                it = bySector.find(after);
+                if (it != bySector.end())
+                    it->append(eqp);
+            }
+        }
+    }
+
+    // Each name once: a hash beside the output keeps the check constant-time.
+    QSet<QString> listed;
+    for (const Sector *sector : requested) {
+        for (const Eqp *eqp : bySector.value(sector)) {
+            if (listed.contains(eqp->getName()))
+                continue;
+            listed.insert(eqp->getName());
+            appendString(devices, eqp->getName(), false);
+        }
+    }
+    return static_cast<int>(devices.getNumberOfItems());
+}
+
+int ZoltData::getDeviceNatureCountsAtSectors(CallRecord &call)
+{
+    DynVar sectorNames(DYNTEXT_VAR);
+    Variable *naturesVar = nullptr;
+    Variable *countsVar = nullptr;
+    ArgDescr descr[] = {{"sectors", DYNTEXT_VAR, &sectorNames, nullptr},
+                        {"natures", DYNTEXT_VAR, nullptr, &naturesVar},
+                        {"counts", DYNINTEGER_VAR, nullptr, &countsVar}};
+    if (!getArgs(call, descr, 3))
+        return -1;
+    DynVar &natures = *static_cast<DynVar *>(naturesVar);
+    DynVar &counts = *static_cast<DynVar *>(countsVar);
+    natures.clear();
+    counts.clear();
+
+    // How often each sector was named: a sector named twice counts its devices twice.
+    QHash<const Sector *, int> collected;
+    for (const QString &name : namesOf(sectorNames)) {
+        if (const Sector *sector = Sector::find(name))
+            ++collected[sector];
+    }
+    if (collected.isEmpty())
+        return 0;
+
+    QStringList natureList;
+    QList<int> countList;
+    QHash<QString, int> natureIndex;
+    for (BeamLine *line : DataPool::getInstance().getLines()) {
+        BeamLineEqpIterator iter(line);
+        for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
+            if (!isDevice(eqp) || eqp->getNature().isEmpty())
+                continue;
+            const Sector *before = eqp->getSectorBefore();
+            const Sector *after = eqp->getSectorAfter();
+            // Every collected entry equal to the sector before or after counts once.
+            int matches = before ? collected.value(before) : 0;
+            if (after && after != before)
+                matches += collected.value(after);
+            if (!matches)
+                continue;
+            auto it = natureIndex.constFind(eqp->getNature());
+            int index;
+            if (it == natureIndex.constEnd()) {
+                index = natureList.size();
+                natureIndex.insert(eqp->getNature(), index);
+                natureList.append(eqp->getNature());
+                countList.append(0);
+            } else {
+                index = it.value();
+            }
+            countList[index] += matches;
+        }
+    }
+    for (int i = 0; i < natureList.size(); ++i) {
+        appendString(natures, natureList.at(i), false);
+        appendInt(counts, countList.at(i), false);
+    }
+    return natureList.size();
+}
+
+int ZoltData::setActiveSrcIndex(CallRecord &call)
+{
+    TextVar eqpName;
+    IntegerVar srcIndex;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr},
+                        {"srcIndex", INTEGER_VAR, &srcIndex, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 3))
+        return -1;
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    const QString name = fromCtrl(eqpName);
+    Eqp *eqp = DataPool::getInstance().findEqpByName(name);
+    if (!eqp) {
+        addException(call, exc, QString("Unknown eqp name <%1>").arg(name));
+        return -1;
+    }
+    QString message;
+    eqp->setActiveSource(srcIndex.getValue(), message);
+    if (!message.isEmpty()) {
+        addException(call, exc, message);
+        return -1;
+    }
+    return 0;
+}
+
+int ZoltData::setActiveSrcName(CallRecord &call)
+{
+    TextVar eqpName;
+    TextVar srcName;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr},
+                        {"srcName", TEXT_VAR, &srcName, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 3))
+        return -1;
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    const QString name = fromCtrl(eqpName);
+    Eqp *eqp = DataPool::getInstance().findEqpByName(name);
+    if (!eqp) {
+        addException(call, exc, QString("Unknown eqp name <%1>").arg(name));
+        return -1;
+    }
+    QString message;
+    eqp->setActiveSource(fromCtrl(srcName), message);
+    if (!message.isEmpty()) {
+        addException(call, exc, message);
+        return -1;
+    }
+    return 0;
+}
+
+int ZoltData::eqpLocation(CallRecord &call)
+{
+    TextVar eqpName;
+    Variable *surveyPartition = nullptr;
+    Variable *coord = nullptr;
+    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr},
+                        {"surveyPartition", TEXT_VAR, nullptr, &surveyPartition},
+                        {"position", FLOAT_VAR, nullptr, &coord}};
+    if (!getArgs(call, descr, 3))
+        return -1;
+    static_cast<TextVar *>(surveyPartition)->setValue("");
+    static_cast<FloatVar *>(coord)->setValue(0);
+    const QString name = fromCtrl(eqpName);
+    const Eqp *eqp = DataPool::getInstance().findEqpByName(name);
+    if (!eqp) {
+        reportError(call, 76, QString("Unknown eqp '%1'").arg(name));
+        return -1;
+    }
+    static_cast<TextVar *>(surveyPartition)->setValue(toCtrl(eqp->getSurveyPartition()));
+    static_cast<FloatVar *>(coord)->setValue(static_cast<double>(eqp->getSurveyPos()));
+    return 0;
+}
+
+int ZoltData::eqpSectorLocation(CallRecord &call)
+{
+    TextVar eqpName;
+    Variable *vac = nullptr, *sector1 = nullptr, *sector2 = nullptr, *mainPart = nullptr, *isBorder = nullptr;
+    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr},  {"vacType", INTEGER_VAR, nullptr, &vac},
+                        {"sector1", TEXT_VAR, nullptr, &sector1},  {"sector2", TEXT_VAR, nullptr, &sector2},
+                        {"mainPart", TEXT_VAR, nullptr, &mainPart}, {"isBorder", BIT_VAR, nullptr, &isBorder}};
+    if (!getArgs(call, descr, 6))
+        return -1;
+    static_cast<IntegerVar *>(vac)->setValue(0);
+    static_cast<TextVar *>(sector1)->setValue("");
+    static_cast<TextVar *>(sector2)->setValue("");
+    static_cast<TextVar *>(mainPart)->setValue("");
+    static_cast<BitVar *>(isBorder)->setValue(false);
+    const QString name = fromCtrl(eqpName);
+    const Eqp *eqp = DataPool::getInstance().findEqpByName(name);
+    if (!eqp) {
+        reportError(call, 76, QString("Unknown eqp '%1'").arg(name));
+        return -1;
+    }
+    static_cast<IntegerVar *>(vac)->setValue(static_cast<int>(eqp->getVacType()));
+    if (eqp->getSectorBefore())
+        static_cast<TextVar *>(sector1)->setValue(toCtrl(eqp->getSectorBefore()->getName()));
+    if (eqp->getSectorAfter())
+        static_cast<TextVar *>(sector2)->setValue(toCtrl(eqp->getSectorAfter()->getName()));
+    if (eqp->getMainPart())
+        static_cast<TextVar *>(mainPart)->setValue(toCtrl(eqp->getMainPart()->getName()));
+    static_cast<BitVar *>(isBorder)->setValue(eqp->isSectorBorder());
+    return 0;
+}
+
+int ZoltData::eqpAccessPointDistance(CallRecord &call)
+{
+    TextVar eqpName;
+    Variable *distance = nullptr;
+    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr}, {"distance", FLOAT_VAR, nullptr, &distance}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    static_cast<FloatVar *>(distance)->setValue(0);
+    const QString name = fromCtrl(eqpName);
+    const Eqp *eqp = DataPool::getInstance().findEqpByName(name);
+    if (!eqp) {
+        reportError(call, 76, QString("Unknown eqp '%1'").arg(name));
+        return -1;
+    }
+    static_cast<FloatVar *>(distance)->setValue(static_cast<double>(eqp->getStart()));
+    return 0;
+}
+
+int ZoltData::setDebugMode(CallRecord &call)
+{
+    TextVar mode;
+    BitVar flag;
+    ArgDescr descr[] = {{"mode", TEXT_VAR, &mode, nullptr}, {"flag", BIT_VAR, &flag, nullptr}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    return DebugCtl::setMode(fromCtrl(mode), flag.getValue()) ? 1 : 0;
+}
+
+ZOLT_CTRL_ENTRY const char *getVersionString() { return "316000"; }
+
+ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next) { return new ZoltData(next); }
