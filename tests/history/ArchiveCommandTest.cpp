@@ -1,0 +1,126 @@
+// zolt archive, run as a user runs it.
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+namespace {
+struct ZoltRun {
+    int status = -1;
+    QJsonObject json;
+    QString out;
+    QString err;
+};
+
+ZoltRun zolt(const QStringList &args, const char *tz = "UTC")
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_LIB_PATH", ZOLT_LIB_DIR);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TZ", tz);
+    p.setProcessEnvironment(env);
+    p.start(QString(ZOLT_BIN_DIR) + "/zolt", QStringList{"archive"} + args);
+    ZoltRun r;
+    if (!p.waitForFinished(60000)) {
+        ADD_FAILURE() << "zolt did not finish";
+        return r;
+    }
+    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.json = QJsonDocument::fromJson(r.out.toUtf8()).object();
+    return r;
+}
+
+QString fixture(const char *name) { return QString(ZOLT_FIXTURES_DIR "/history-csv/") + name; }
+
+QStringList strings(const QJsonValue &v)
+{
+    QStringList out;
+    for (const QJsonValue &e : v.toArray())
+        out.append(e.toString());
+    return out;
+}
+} // namespace
+
+TEST(ArchiveCommand, PrintsEveryRecordedTimeStampOfTheExample)
+{
+    const ZoltRun r = zolt({QString(ZOLT_EXAMPLES_DIR "/archive/valves.csv")});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.json["count"].toInt(), 5);
+    EXPECT_EQ(strings(r.json["times"]),
+              (QStringList{"2026-03-02T10:00:00.000Z", "2026-03-02T10:00:00.250Z", "2026-03-02T10:00:00.500Z",
+                           "2026-03-02T10:00:00.750Z", "2026-03-02T10:00:01.000Z"}));
+}
+
+TEST(ArchiveCommand, StateOfADataPointWithItsNeighbours)
+{
+    // At a recorded time stamp of V1: its own state; .B and .C carried forward.
+    ZoltRun r = zolt({fixture("mixed.csv"), "--dp", "V1", "--at", "2026-03-02T10:00:01.000"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    const QJsonObject state = r.json["state"].toObject();
+    EXPECT_EQ(state["time"].toString(), "2026-03-02T10:00:01.000Z");
+    const QJsonArray values = state["values"].toArray();
+    ASSERT_EQ(values.size(), 3);
+    EXPECT_EQ(values[0].toObject()["dpe"].toString(), ".A");
+    EXPECT_EQ(values[0].toObject()["value"].toInt(), 3);
+    EXPECT_EQ(values[1].toObject()["dpe"].toString(), ".B");
+    EXPECT_EQ(values[1].toObject()["value"].toInt(), 0); // the text "1,5" is no number
+    EXPECT_DOUBLE_EQ(values[2].toObject()["value"].toDouble(), 0.1);
+    EXPECT_EQ(r.json["previous"].toObject()["time"].toString(), "2026-03-02T10:00:00.500Z");
+    EXPECT_EQ(r.json["previous"].toObject()["index"].toInt(), 2);
+    EXPECT_TRUE(r.json["next"].isNull());
+    // The empty text of V2 reached the platform's error handler and was skipped.
+    EXPECT_TRUE(r.err.contains("\"code\":51")) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("mixed.csv:9")) << r.err.toStdString();
+
+    // Between recorded time stamps: the state of the last change before.
+    r = zolt({fixture("mixed.csv"), "--dp", "V1", "--at", "2026-03-02T10:00:00.700"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.json["state"].toObject()["time"].toString(), "2026-03-02T10:00:00.500Z");
+    EXPECT_EQ(r.json["state"].toObject()["values"].toArray()[0].toObject()["value"].toInt(), -2);
+    EXPECT_EQ(r.json["next"].toObject()["index"].toInt(), 3);
+
+    // Before the first change: no state, no previous.
+    r = zolt({fixture("mixed.csv"), "--dp", "V2", "--at", "2026-03-02T10:00:01.000"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.json["state"].isNull());
+    EXPECT_TRUE(r.json["previous"].isNull());
+    EXPECT_EQ(r.json["next"].toObject()["index"].toInt(), 4);
+}
+
+TEST(ArchiveCommand, MalformedLinesAreReportedAndNothingIsFed)
+{
+    const ZoltRun r = zolt({fixture("bad.csv")}, "Europe/Zurich");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    for (int line : {3, 4, 5, 6, 7, 8, 9})
+        EXPECT_TRUE(r.err.contains(QString("bad.csv:%1: ").arg(line))) << line << r.err.toStdString();
+    EXPECT_FALSE(r.err.contains("bad.csv:2:"));
+    EXPECT_TRUE(r.err.contains("nothing fed (7 errors)")) << r.err.toStdString();
+}
+
+TEST(ArchiveCommand, TheRepeatedAutumnHourKeepsBothInstants)
+{
+    const ZoltRun r = zolt({fixture("autumn.csv")}, "Europe/Zurich");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(strings(r.json["times"]),
+              (QStringList{"2026-10-25T01:59:59.999+02:00", "2026-10-25T02:30:00.000+02:00",
+                           "2026-10-25T02:30:00.000+01:00"}));
+}
+
+TEST(ArchiveCommand, UsageAndLookupErrors)
+{
+    EXPECT_EQ(zolt({}).status, 2);
+    EXPECT_EQ(zolt({fixture("mixed.csv"), "--dp", "V1"}).status, 2);
+    EXPECT_EQ(zolt({fixture("mixed.csv"), "--dp", "V1", "--at", "yesterday"}).status, 2);
+    ZoltRun r = zolt({fixture("missing.csv")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("cannot open")) << r.err.toStdString();
+    r = zolt({fixture("mixed.csv"), "--dp", "V9", "--at", "2026-03-02T10:00:01.000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.contains("DP <V9> not found in state archive pool")) << r.err.toStdString();
+}
