@@ -14,7 +14,7 @@ struct ZoltRun {
     QString err;
 };
 
-ZoltRun zolt(const QStringList &args, const char *tz = "UTC")
+ZoltRun zolt(const QStringList &args, const char *tz = "UTC", const char *command = "archive")
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,7 +22,7 @@ ZoltRun zolt(const QStringList &args, const char *tz = "UTC")
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TZ", tz);
     p.setProcessEnvironment(env);
-    p.start(QString(ZOLT_BIN_DIR) + "/zolt", QStringList{"archive"} + args);
+    p.start(QString(ZOLT_BIN_DIR) + "/zolt", QStringList{command} + args);
     ZoltRun r;
     if (!p.waitForFinished(60000)) {
         ADD_FAILURE() << "zolt did not finish";
@@ -123,4 +123,16 @@ TEST(ArchiveCommand, UsageAndLookupErrors)
     r = zolt({fixture("mixed.csv"), "--dp", "V9", "--at", "2026-03-02T10:00:01.000"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("DP <V9> not found in state archive pool")) << r.err.toStdString();
+}
+
+TEST(ArchiveCommand, ScriptsUseTheExtension)
+{
+    const ZoltRun r = zolt({QString(ZOLT_FIXTURES_DIR "/history-script/archive.ctl")}, "UTC", "run");
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts),
+              (QStringList{
+                  R"([1,0,["2026-03-02T10:00:00.000","2026-03-02T10:00:00.500","2026-03-02T10:00:01.000"]])",
+                  R"([2,[".RR1",".MODE"],[true,7]])",
+                  R"([1,"2026-03-02T10:00:00.500",2,2,3])",
+                  R"([0,-1,["ERROR","ZoltStateArchiveDelete(): State archive data instance with ID 1 not found",""]])"}));
 }
