@@ -38,3 +38,16 @@ QStringList sectorPartTexts(const QString &sectorName);
 QStringList sectorOrderTexts();
 // Data point names (or enames for unnamed items) of a list of items.
 QStringList itemNames(const QList<Eqp *> &items);
+
+#include <ostream>
+
+// Readable values in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QStringList &texts, std::ostream *out)
+{
+    *out << "{";
+    for (int idx = 0; idx < texts.count(); idx++) {
+        *out << (idx ? ", \"" : "\"") << texts.at(idx).toStdString() << '"';
+    }
+    *out << "}";
+}
