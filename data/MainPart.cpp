@@ -103,18 +103,30 @@ bool MainPart::add(const QXmlAttributes &attributes, QString &errorText)
 namespace {
 // Picks the line with the most sector parts; on a tie the line that comes
 // first in the data pool's order, so the choice does not depend on hashing.
-BeamLine *lineWithMostParts(const QHash<QString, int> &counts)
+BeamLine *lineWithMostParts(const QHash<QString, int> &counts, const QHash<QString, int> &lineIndex)
 {
-    BeamLine *best = nullptr;
+    const QList<BeamLine *> &lines = DataPool::getInstance().getLines();
+    int best = -1;
     int bestCount = 0;
-    for (BeamLine *line : DataPool::getInstance().getLines()) {
-        int count = counts.value(line->getName());
-        if (count > bestCount) {
-            bestCount = count;
-            best = line;
+    for (auto it = counts.constBegin(); it != counts.constEnd(); ++it) {
+        int idx = lineIndex.value(it.key(), -1);
+        if (idx >= 0 && (it.value() > bestCount || (it.value() == bestCount && idx < best))) {
+            bestCount = it.value();
+            best = idx;
         }
     }
-    return best;
+    return best >= 0 ? lines.at(best) : nullptr;
+}
+
+// Index of the first line of each name in the data pool's order.
+QHash<QString, int> indexLines()
+{
+    QHash<QString, int> lineIndex;
+    const QList<BeamLine *> &lines = DataPool::getInstance().getLines();
+    for (int idx = lines.count() - 1; idx >= 0; idx--) {
+        lineIndex.insert(lines.at(idx)->getName(), idx);
+    }
+    return lineIndex;
 }
 } // namespace
 
@@ -131,7 +143,7 @@ void MainPart::setMainBeamLine()
             }
         }
     }
-    if (BeamLine *line = lineWithMostParts(counts)) {
+    if (BeamLine *line = lineWithMostParts(counts, indexLines())) {
         mainLine = line;
     }
 }
@@ -157,8 +169,9 @@ void MainPart::setMainBeamLines()
             }
         }
     }
+    const QHash<QString, int> lineIndex = indexLines();
     for (MainPart *mainPart : getOrderedList()) {
-        if (BeamLine *line = lineWithMostParts(counts.value(mainPart))) {
+        if (BeamLine *line = lineWithMostParts(counts.value(mainPart), lineIndex)) {
             mainPart->mainLine = line;
         }
     }
