@@ -82,10 +82,13 @@ int DataPool::initPassive(bool surveyOnly, const QByteArray &path, QStringList &
 {
     DebugCtl::message(DebugCtl::isData(), "DataPool::initPassive() start");
     const QString pathText = QString::fromUtf8(path);
-    DebugCtl::setDataPath(pathText);
     int result;
     {
         QMutexLocker locker(&mutex);
+        // Stored under the lock: two threads starting a load at once must not
+        // write the shared path at the same time. Done before the admission
+        // check, so a refused call still points the debug files here.
+        DebugCtl::setDataPath(pathText);
         if (canInitPassive(result, errors)) {
             result = parsePassive(surveyOnly, pathText, errors);
             state = result > 0 ? PassiveReady : PassiveFailed;

@@ -18,6 +18,9 @@ bool KyrRegion::isCoordInside(float coord) const
 {
     if (start < end)
         return start <= coord && coord <= end;
+    // A region of no extent holds its one coordinate, not the whole ring.
+    if (start == end)
+        return coord == start;
     return coord >= start || coord <= end;
 }
 
