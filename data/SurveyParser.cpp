@@ -10,6 +10,10 @@
 
 SurveyParser::SurveyParser(bool surveyOnly, QList<BeamLine *> &lines) : lines(lines), surveyOnly(surveyOnly)
 {
+    for (BeamLine *line : qAsConst(lines)) {
+        for (BeamLinePart *part : line->getParts())
+            partsByName[part->getName()].append(part);
+    }
 }
 
 bool SurveyParser::startElement(const QString &, const QString &, const QString &qName,
@@ -55,16 +59,12 @@ bool SurveyParser::processSurveyPartitionStart(const QXmlAttributes &atts)
         return false;
     }
     partitionOpen = true;
-    for (BeamLine *line : qAsConst(lines)) {
-        for (BeamLinePart *part : line->getParts()) {
-            if (part->getName() == name)
-                currentParts.append(part);
-        }
-    }
+    currentParts = partsByName.value(name);
     if (currentParts.isEmpty() && surveyOnly) {
         BeamLine *line = new BeamLine(name);
         lines.append(line);
         currentParts.append(line->getParts().first());
+        partsByName[name].append(line->getParts().first());
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // each line part of its partition whose range it touches.
 #include "ZoltXmlHandler_p.h"
 
+#include <QHash>
 #include <QList>
 
 class BeamLine;
@@ -30,4 +31,6 @@ private:
     bool surveyOnly;
     bool partitionOpen = false;
     QList<BeamLinePart *> currentParts; // not owned
+    // Parts by partition name, in line and part order; built once per file.
+    QHash<QString, QList<BeamLinePart *>> partsByName;
 };
