@@ -23,7 +23,7 @@ class ZOLTVALUECOLORCONVERTER_EXPORT ValueAxis : public QRect
 {
 public:
     ValueAxis();
-    virtual ~ValueAxis();
+    ~ValueAxis();
     ValueAxis(const ValueAxis &) = delete;
     ValueAxis &operator=(const ValueAxis &) = delete;
 
