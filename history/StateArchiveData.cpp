@@ -21,16 +21,25 @@ Registry &registry()
 // Head of one series in the merge, ordered by time stamp, then by rank: the
 // series' position in the sequence (data points in order, their elements in
 // order), or that position plus the leaf count once the series is exhausted,
-// so an exhausted series loses against every live one.
+// so that an exhausted series loses against every live one.
+#ifdef __SIZEOF_INT128__
+// Packed into one unsigned 128-bit key (time stamp with its sign bit flipped
+// above the rank): one branch-free comparison per tree level.
+using MergeHead = unsigned __int128;
+const quint64 signBit = quint64(1) << 63;
+inline MergeHead makeHead(qint64 ts, quint64 rank) { return (MergeHead(quint64(ts) ^ signBit) << 64) | rank; }
+inline qint64 headTs(MergeHead h) { return qint64(quint64(h >> 64) ^ signBit); }
+inline quint64 headRank(MergeHead h) { return quint64(h); }
+#else
 struct MergeHead {
     qint64 ts;
-    qint64 rank;
+    quint64 rank;
+    bool operator<(const MergeHead &o) const { return ts < o.ts || (ts == o.ts && rank < o.rank); }
 };
-
-inline bool headBefore(const MergeHead &a, const MergeHead &b)
-{
-    return a.ts < b.ts || (a.ts == b.ts && a.rank < b.rank);
-}
+inline MergeHead makeHead(qint64 ts, quint64 rank) { return MergeHead{ts, rank}; }
+inline qint64 headTs(const MergeHead &h) { return h.ts; }
+inline quint64 headRank(const MergeHead &h) { return h.rank; }
+#endif
 } // namespace
 
 Registry::~Registry() { qDeleteAll(archives); }
@@ -88,18 +97,18 @@ void StateArchiveData::process()
 {
     std::vector<qint64>().swap(tsTable);
 
-    std::vector<const ArchiveValue *> cursor;
-    std::vector<const ArchiveValue *> end;
+    std::vector<const qint64 *> cursor;
+    std::vector<const qint64 *> end;
     size_t total = 0;
     for (ArchiveDp *dp : dps) {
         for (ArchiveDpe *dpe : dp->getDpes()) {
             dpe->sortValues();
-            const std::vector<ArchiveValue> &values = dpe->getValues();
-            if (values.empty())
+            const std::vector<qint64> &times = dpe->getTimes();
+            if (times.empty())
                 continue;
-            cursor.push_back(values.data());
-            end.push_back(values.data() + values.size());
-            total += values.size();
+            cursor.push_back(times.data());
+            end.push_back(times.data() + times.size());
+            total += times.size();
         }
     }
     if (total == 0)
@@ -107,45 +116,47 @@ void StateArchiveData::process()
 
     // k-way merge of the sorted series through a tournament (loser) tree:
     // log2(series) comparisons per value instead of a scan of every series.
-    const qint64 series = qint64(cursor.size());
-    qint64 leaves = 1;
+    const quint64 series = cursor.size();
+    const qint64 never = std::numeric_limits<qint64>::max();
+    quint64 leaves = 1;
     while (leaves < series)
         leaves <<= 1;
-    std::vector<MergeHead> loser(static_cast<size_t>(leaves));
+    std::vector<MergeHead> loser(leaves);
     MergeHead winner;
     {
-        std::vector<MergeHead> win(static_cast<size_t>(2 * leaves));
-        for (qint64 i = 0; i < leaves; ++i)
-            win[size_t(leaves + i)] = i < series ? MergeHead{cursor[size_t(i)]->getTs(), i}
-                                                 : MergeHead{std::numeric_limits<qint64>::max(), leaves + i};
-        for (qint64 n = leaves - 1; n >= 1; --n) {
-            const MergeHead &a = win[size_t(2 * n)];
-            const MergeHead &b = win[size_t(2 * n + 1)];
-            const bool aWins = headBefore(a, b);
-            win[size_t(n)] = aWins ? a : b;
-            loser[size_t(n)] = aWins ? b : a;
+        std::vector<MergeHead> win(2 * leaves);
+        for (quint64 i = 0; i < leaves; ++i)
+            win[leaves + i] = i < series ? makeHead(*cursor[i], i) : makeHead(never, leaves + i);
+        for (quint64 n = leaves - 1; n >= 1; --n) {
+            const MergeHead a = win[2 * n];
+            const MergeHead b = win[2 * n + 1];
+            win[n] = a < b ? a : b;
+            loser[n] = a < b ? b : a;
         }
         winner = win[1];
     }
 
     tsTable.reserve(total);
-    while (winner.rank < leaves) {
-        if (tsTable.empty() || tsTable.back() != winner.ts)
-            tsTable.push_back(winner.ts);
-        const size_t s = size_t(winner.rank);
-        const ArchiveValue *next = ++cursor[s];
+    for (;;) {
+        const quint64 s = headRank(winner);
+        if (s >= leaves)
+            break;
+        const qint64 ts = headTs(winner);
+        if (tsTable.empty() || tsTable.back() != ts)
+            tsTable.push_back(ts);
+        const qint64 *next = ++cursor[s];
         if (next != end[s]) {
             // A series comes round again only after the others moved on: fetch
-            // its coming values now so that its next turn does not wait for memory.
-            if (end[s] - next > 4)
-                __builtin_prefetch(next + 4);
-            winner.ts = next->getTs();
+            // its coming time stamps now so that its next turn does not wait for memory.
+            if (end[s] - next > 8)
+                __builtin_prefetch(next + 8);
+            winner = makeHead(*next, s);
         } else {
-            winner = MergeHead{std::numeric_limits<qint64>::max(), leaves + winner.rank};
+            winner = makeHead(never, leaves + s);
         }
-        for (size_t n = size_t(leaves + qint64(s)) >> 1; n >= 1; n >>= 1) {
+        for (quint64 n = (leaves + s) >> 1; n >= 1; n >>= 1) {
             const MergeHead l = loser[n];
-            const bool lWins = headBefore(l, winner);
+            const bool lWins = l < winner;
             loser[n] = lWins ? winner : l;
             winner = lWins ? l : winner;
         }
@@ -183,8 +194,9 @@ bool StateArchiveData::getValues(const QString &dpName, qint64 ts, QStringList &
     QVarLengthArray<int, 32> unchanged;
     for (const ArchiveDpe *dpe : dpes) {
         names.append(dpe->getDpeName());
-        if (const ArchiveValue *v = dpe->findExact(ts)) {
-            values.append(v->getValue());
+        const int exact = dpe->findExact(ts);
+        if (exact >= 0) {
+            values.append(dpe->getValue(exact));
         } else {
             unchanged.push_back(values.size());
             values.append(QVariant(int(0)));
@@ -193,8 +205,10 @@ bool StateArchiveData::getValues(const QString &dpName, qint64 ts, QStringList &
     if (unchanged.size() == dpes.size())
         return false;
     for (int i : unchanged) {
-        if (const ArchiveValue *v = dpes.at(i)->lastBefore(ts))
-            values[i] = v->getValue();
+        const ArchiveDpe *dpe = dpes.at(i);
+        const int before = dpe->lastBefore(ts);
+        if (before >= 0)
+            values[i] = dpe->getValue(before);
     }
     return true;
 }
@@ -208,9 +222,9 @@ bool StateArchiveData::previousTs(const ArchiveDp *dp, qint64 ts, qint64 &prevTs
 {
     bool found = false;
     for (const ArchiveDpe *dpe : dp->getDpes()) {
-        const ArchiveValue *v = dpe->lastBefore(ts);
-        if (v && (!found || v->getTs() > prevTs)) {
-            prevTs = v->getTs();
+        const int i = dpe->lastBefore(ts);
+        if (i >= 0 && (!found || dpe->getTs(i) > prevTs)) {
+            prevTs = dpe->getTs(i);
             found = true;
         }
     }
@@ -221,9 +235,9 @@ bool StateArchiveData::nextTs(const ArchiveDp *dp, qint64 ts, qint64 &nextTs) co
 {
     bool found = false;
     for (const ArchiveDpe *dpe : dp->getDpes()) {
-        const ArchiveValue *v = dpe->firstAfter(ts);
-        if (v && (!found || v->getTs() < nextTs)) {
-            nextTs = v->getTs();
+        const int i = dpe->firstAfter(ts);
+        if (i >= 0 && (!found || dpe->getTs(i) < nextTs)) {
+            nextTs = dpe->getTs(i);
             found = true;
         }
     }

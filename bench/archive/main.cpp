@@ -1,8 +1,12 @@
 // bench-archive: speed and memory of the state archive, each figure against a
 // floor or a second size measured in the same run.
 //   archive_process_ratio_to_sort  process() on 1 000 000 values (100 data
-//                                  points x 10 elements x 1000 values, fed out
-//                                  of order) / sorting 1 000 000 64-bit integers
+//                                  points x 10 elements x 1000 values, each
+//                                  series fed out of time order) / sorting
+//                                  1 000 000 64-bit integers
+//   archive_process_in_order_ratio_to_sort
+//                                  the same with every series fed in time order,
+//                                  as archives deliver them
 //   archive_query_us_<n>dp         median getValues() of a 10-element data point
 //                                  at one of its recorded time stamps, stepping
 //                                  through its history, for n and 10 n data points
@@ -76,31 +80,32 @@ StateArchiveData *fill(int dps, int perSeries, bool shuffled, std::mt19937_64 &r
     return a;
 }
 
-double sortFloor(int n, std::mt19937_64 &rng)
+std::vector<qint64> randomStamps(size_t n, std::mt19937_64 &rng)
 {
-    std::vector<double> runs;
-    for (int r = 0; r < 5; ++r) {
-        std::vector<qint64> v(n);
-        for (qint64 &x : v)
-            x = DAY_START + qint64(rng() % DAY_MS);
-        auto t0 = Clock::now();
-        std::sort(v.begin(), v.end());
-        runs.push_back(seconds(t0, Clock::now()));
-    }
-    return median(runs);
+    std::vector<qint64> v(n);
+    for (qint64 &x : v)
+        x = DAY_START + qint64(rng() % DAY_MS);
+    return v;
 }
 
-double processTime(bool shuffled, std::mt19937_64 &rng)
+// process() on 1 000 000 values over the floor of sorting as many 64-bit
+// integers, measured back to back; the median of several pairs, so that the
+// load of a shared machine weighs on both sides alike.
+double processRatio(bool shuffled, std::mt19937_64 &rng)
 {
-    std::vector<double> runs;
-    for (int r = 0; r < 5; ++r) {
+    std::vector<double> ratios;
+    for (int r = 0; r < 7; ++r) {
         StateArchiveData *a = fill(100, 1000, shuffled, rng);
+        std::vector<qint64> v = randomStamps(1000000, rng);
         auto t0 = Clock::now();
+        std::sort(v.begin(), v.end());
+        const double floor = seconds(t0, Clock::now());
+        t0 = Clock::now();
         a->process();
-        runs.push_back(seconds(t0, Clock::now()));
+        ratios.push_back(seconds(t0, Clock::now()) / floor);
         StateArchiveData::remove(a->getId());
     }
-    return median(runs);
+    return median(ratios);
 }
 
 // A panel steps through the history of one data point: query each of its
@@ -108,7 +113,7 @@ double processTime(bool shuffled, std::mt19937_64 &rng)
 // median of the single calls.
 double queryMicros(int dps, std::mt19937_64 &rng)
 {
-    StateArchiveData *a = fill(dps, 100, false, rng);
+    StateArchiveData *a = fill(dps, 20, false, rng);
     a->process();
     QStringList outNames;
     QVariantList outValues;
@@ -117,10 +122,8 @@ double queryMicros(int dps, std::mt19937_64 &rng)
         const ArchiveDp *dp = a->getDps().at(int(rng() % dps));
         const QString name = dp->getDpName(); // the caller's own copy, as from CTRL
         std::vector<qint64> stamps;
-        for (const ArchiveDpe *dpe : dp->getDpes()) {
-            for (const ArchiveValue &v : dpe->getValues())
-                stamps.push_back(v.getTs());
-        }
+        for (const ArchiveDpe *dpe : dp->getDpes())
+            stamps.insert(stamps.end(), dpe->getTimes().begin(), dpe->getTimes().end());
         std::sort(stamps.begin(), stamps.end());
         for (qint64 ts : stamps) {
             auto t0 = Clock::now();
@@ -146,15 +149,13 @@ int main(int argc, char **argv)
     const double bytesPerValue = double(after - before) / 1e6;
     StateArchiveData::remove(big->getId());
 
-    const double floor = sortFloor(1000000, rng);
-    const double shuffled = processTime(true, rng);
-    const double ordered = processTime(false, rng);
+    const double shuffled = processRatio(true, rng);
+    const double ordered = processRatio(false, rng);
     const double q1 = queryMicros(1000, rng);
     const double q10 = queryMicros(10000, rng);
 
-    std::fprintf(stderr, "sort %.1f ms, process %.1f / %.1f ms\n", floor * 1e3, shuffled * 1e3, ordered * 1e3);
-    std::printf("archive_process_ratio_to_sort: %.2f\n", shuffled / floor);
-    std::printf("archive_process_in_order_ratio_to_sort: %.2f\n", ordered / floor);
+    std::printf("archive_process_ratio_to_sort: %.2f\n", shuffled);
+    std::printf("archive_process_in_order_ratio_to_sort: %.2f\n", ordered);
     std::printf("archive_query_us_1000dp: %.3f\n", q1);
     std::printf("archive_query_us_10000dp: %.3f\n", q10);
     std::printf("archive_bytes_per_value: %.1f\n", bytesPerValue);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QHash>
 
 #include <algorithm>
 #include <random>
@@ -87,9 +88,11 @@ TEST_F(StateArchive, MergeMatchesSortedUniqueOfAllTimeStamps)
     StateArchiveData *a = make();
     std::mt19937 rng(42);
     std::vector<qint64> all;
+    QHash<int, qint64> stampOf;
     for (int i = 0; i < 3000; ++i) {
         qint64 ts = T0 + qint64(rng() % 2000);
         all.push_back(ts);
+        stampOf.insert(i, ts);
         a->addValue(QString("dp%1").arg(rng() % 7), QString("e%1").arg(rng() % 5), ts, i);
     }
     a->process();
@@ -98,10 +101,15 @@ TEST_F(StateArchive, MergeMatchesSortedUniqueOfAllTimeStamps)
     EXPECT_EQ(a->getTsTable(), all);
     for (const ArchiveDp *dp : a->getDps()) {
         for (const ArchiveDpe *dpe : dp->getDpes()) {
-            const auto &v = dpe->getValues();
-            EXPECT_TRUE(std::is_sorted(v.begin(), v.end(), [](const ArchiveValue &x, const ArchiveValue &y) {
-                return x.getTs() < y.getTs();
-            }));
+            EXPECT_TRUE(std::is_sorted(dpe->getTimes().begin(), dpe->getTimes().end()));
+            // Values moved with their time stamps; equal time stamps keep the order added.
+            for (int i = 0; i < dpe->getCount(); ++i)
+                EXPECT_EQ(stampOf.value(dpe->getValue(i).toInt()), dpe->getTs(i));
+            for (int i = 1; i < dpe->getCount(); ++i) {
+                if (dpe->getTs(i) == dpe->getTs(i - 1)) {
+                    EXPECT_LT(dpe->getValue(i - 1).toInt(), dpe->getValue(i).toInt());
+                }
+            }
         }
     }
 }
@@ -283,15 +291,15 @@ TEST_F(StateArchive, SeriesSearches)
                           {20, 10, 30, 99}, {30, 20, -1, 30}, {31, 30, -1, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at);
-        const ArchiveValue *b = dpe.lastBefore(c.at);
-        const ArchiveValue *f = dpe.firstAfter(c.at);
-        const ArchiveValue *e = dpe.findExact(c.at);
-        EXPECT_EQ(b ? b->getTs() : -1, c.before);
-        EXPECT_EQ(f ? f->getTs() : -1, c.after);
-        EXPECT_EQ(e ? e->getValue().toInt() : -1, c.exact);
+        const int b = dpe.lastBefore(c.at);
+        const int f = dpe.firstAfter(c.at);
+        const int e = dpe.findExact(c.at);
+        EXPECT_EQ(b >= 0 ? dpe.getTs(b) : -1, c.before);
+        EXPECT_EQ(f >= 0 ? dpe.getTs(f) : -1, c.after);
+        EXPECT_EQ(e >= 0 ? dpe.getValue(e).toInt() : -1, c.exact);
     }
     ArchiveDpe empty("x");
-    EXPECT_EQ(empty.lastBefore(0), nullptr);
-    EXPECT_EQ(empty.firstAfter(0), nullptr);
-    EXPECT_EQ(empty.findExact(0), nullptr);
+    EXPECT_EQ(empty.lastBefore(0), -1);
+    EXPECT_EQ(empty.firstAfter(0), -1);
+    EXPECT_EQ(empty.findExact(0), -1);
 }
