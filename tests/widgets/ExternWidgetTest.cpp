@@ -76,6 +76,8 @@ TEST(ExternWidgetHostTest, LoadErrors)
         {QStringLiteral(ZOLT_LIB_DIR "/libZoltEwoPlatform.so"),
          "is not a widget plug-in: getVersionString missing"},
         {QStringLiteral(ZOLT_SOURCE_DIR "/README.md"), "cannot load widget library"},
+        {QStringLiteral("ZoltTestPluginOldVersion"),
+         "libZoltTestPluginOldVersion.so: widget interface version 3, expected 4"},
     };
     for (const auto &c : cases) {
         ExternWidgetHost host;
@@ -86,6 +88,17 @@ TEST(ExternWidgetHostTest, LoadErrors)
         EXPECT_EQ(host.create(nullptr, error), nullptr);
         EXPECT_EQ(error, QStringLiteral("no widget library loaded"));
     }
+}
+
+TEST(ExternWidgetHostTest, APluginThatCreatesNothingIsReported)
+{
+    ExternWidgetHost host;
+    QString error;
+    ASSERT_TRUE(host.load(QStringLiteral("ZoltTestPluginNoWidget"), error)) << error.toStdString();
+    QWidget panel;
+    EXPECT_EQ(host.create(&panel, error), nullptr);
+    EXPECT_TRUE(error.endsWith("libZoltTestPluginNoWidget.so: createExternWidget gave no widget"))
+        << error.toStdString();
 }
 
 TEST(ExternWidgetHostTest, ColourTexts)
