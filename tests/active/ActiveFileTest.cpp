@@ -349,3 +349,37 @@ TEST(ActiveFile, ActiveSourceSelection)
     EXPECT_FALSE(eqp->isSourceActive("nothing"));
     DataPool::getInstance().reset(true);
 }
+
+TEST(ActiveFile, HostileFilesFailCleanly)
+{
+    QByteArray deep = "<controllable>\n";
+    for (int idx = 0; idx < 20000; idx++) {
+        deep += "<version>";
+    }
+    QByteArray garbage;
+    for (int idx = 0; idx < 4096; idx++) {
+        garbage += char((idx * 7919) % 256);
+    }
+    const QByteArray bomb = "<?xml version=\"1.0\"?>\n"
+                            "<!DOCTYPE controllable [\n"
+                            "<!ENTITY a \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa\">\n"
+                            "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">\n"
+                            "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\">\n"
+                            "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">\n"
+                            "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">\n"
+                            "<!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">\n"
+                            "]>\n"
+                            "<controllable><machine name=\"&f;\"/></controllable>\n";
+    for (const QByteArray &content : {deep, garbage, bomb, QByteArray()}) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
+        ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"), content));
+        LoadResult result = loadConfig(dir.path());
+        EXPECT_EQ(result.passive, 3);
+        EXPECT_EQ(result.active, 0);
+        ASSERT_EQ(result.activeErrors.count(), 1);
+        EXPECT_TRUE(result.activeErrors.first().startsWith(
+            QString("Error parsing file %1: ").arg(dir.filePath("zoltGeoEqp.xml"))));
+    }
+    DataPool::getInstance().reset(true);
+}

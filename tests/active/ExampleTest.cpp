@@ -10,6 +10,8 @@
 #include <Eqp.h>
 #include <MainPart.h>
 #include <Sector.h>
+#include <SectorPart.h>
+#include <SectorPartEqpIterator.h>
 
 #include <QDir>
 #include <QFile>
@@ -200,5 +202,30 @@ TEST(LinesExample, LabelsNameTheNeighbouringMainPart)
     BeamLineEqpIterator none(lineByName("BOOSTER"), ZoltDef::EqpOtherLineEnd);
     EXPECT_EQ(none.getLabelBeforeFirst(), QString());
     EXPECT_EQ(none.getLabelAfterLast(), QString());
+    DataPool::getInstance().reset(true);
+}
+
+TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
+{
+    loadConfig(exampleDir("lines"));
+    const Sector *bt2 = Sector::find("S.BT.2");
+    ASSERT_NE(bt2, nullptr);
+    ASSERT_EQ(bt2->getParts().count(), 1);
+    SectorPartEqpIterator it(*bt2->getParts().first());
+    QStringList names;
+    QList<bool> reversed;
+    for (Eqp *item = it.first(); item; item = it.next()) {
+        names.append(item->getName().isEmpty() ? item->getEname() : item->getName());
+        reversed.append(it.isPartReverse());
+    }
+    EXPECT_EQ(names, (QStringList{"VVS.BT.40", "BT.QNO50", "BT2.BVT25", "VGP.BT2.22", "BT2.UES20", "BT2.QNO12",
+                                  "BTY", "VVS.BT2.5"}));
+    EXPECT_EQ(reversed, (QList<bool>{false, false, true, true, true, true, true, true}));
+    // At the end position the walk stays there.
+    EXPECT_EQ(it.next(), nullptr);
+    EXPECT_EQ(it.next(), nullptr);
+    EXPECT_EQ(it.current(), eqpByName("VVS.BT2.5"));
+    EXPECT_TRUE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.BT2.22")));
+    EXPECT_FALSE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.BT.30")));
     DataPool::getInstance().reset(true);
 }
