@@ -1,0 +1,25 @@
+// Loads a configuration directory through the installed ZoltData package and
+// prints the lines it found. Exit status 0 only for a load without messages.
+#include <BeamLine.h>
+#include <DataPool.h>
+
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QTextStream out(stdout);
+    if (argc != 2) {
+        out << "usage: zoltdata-consumer CONFIG_DIR\n";
+        return 2;
+    }
+    QStringList errors;
+    DataPool &pool = DataPool::getInstance();
+    const int result = pool.initPassive(false, argv[1], errors);
+    out << "lines: " << result << "\n";
+    for (const BeamLine *line : pool.getLines())
+        out << "  " << line->getName() << "\n";
+    for (const QString &error : errors)
+        out << "message: " << error << "\n";
+    pool.reset(true);
+    return result > 0 && errors.isEmpty() ? 0 : 1;
+}
