@@ -15,7 +15,9 @@
 #include <TextVar.h>
 
 #include <QHash>
-#include <QSet>
+
+#include <utility>
+#include <vector>
 
 namespace {
 const FunctionListRec functions[] = {
@@ -82,6 +84,54 @@ QStringList namesOf(const DynVar &dyn)
 }
 
 bool isDevice(const Eqp *eqp) { return eqp->getType() == ZoltDef::EqpActive; }
+
+// Set of equipment names over the items that carry them: open addressing in
+// one array, so a whole machine's names cost no allocation per name.
+class NameTable
+{
+public:
+    explicit NameTable(std::size_t expected)
+    {
+        std::size_t size = 16;
+        while (size < expected * 2)
+            size *= 2;
+        entries.assign(size, nullptr);
+    }
+    // True when no item of the same name was inserted before.
+    bool insert(const Eqp *eqp)
+    {
+        const std::size_t mask = entries.size() - 1;
+        // A seed, because the unseeded text hash leaves the low bits to the last characters.
+        for (std::size_t i = qHash(eqp->getName(), 0x9e3779b9u) & mask;; i = (i + 1) & mask) {
+            if (!entries[i]) {
+                entries[i] = eqp;
+                return true;
+            }
+            if (entries[i]->getName() == eqp->getName())
+                return false;
+        }
+    }
+
+private:
+    std::vector<const Eqp *> entries;
+};
+
+// The devices of every line of the pool, in line order. The filter is written
+// without a branch so that the walk keeps many item loads in flight: on a
+// whole machine the items do not fit in the caches.
+void collectDevices(std::vector<const Eqp *> &devices)
+{
+    for (BeamLine *line : DataPool::getInstance().getLines()) {
+        BeamLineEqpIterator iter(line);
+        std::size_t n = devices.size();
+        devices.resize(n + static_cast<std::size_t>(iter.getEqpList().size()));
+        for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
+            devices[n] = eqp;
+            n += isDevice(eqp) ? 1 : 0;
+        }
+        devices.resize(n);
+    }
+}
 } // namespace
 
 ZoltData::ZoltData(BaseExternHdl *next) : ZoltExternHdl(next, sizeof(functions) / sizeof(functions[0]), functions)
@@ -240,48 +290,60 @@ int ZoltData::getDevicesAtSectors(CallRecord &call)
     DynVar &devices = *static_cast<DynVar *>(devicesVar);
     devices.clear();
 
-    QList<Sector *> requested;
-    QHash<const Sector *, QList<const Eqp *>> bySector;
+    // One slot per requested sector, in order of first mention: a sector named
+    // again adds no device that is not listed already.
+    QHash<const Sector *, int> slotOf;
     for (const QString &name : namesOf(sectorNames)) {
-        Sector *sector = Sector::find(name);
-        if (sector) {
-            requested.append(sector);
-            bySector.insert(sector, QList<const Eqp *>());
+        if (const Sector *sector = Sector::find(name)) {
+            if (!slotOf.contains(sector))
+                slotOf.insert(sector, slotOf.size());
         }
     }
-    if (requested.isEmpty())
+    if (slotOf.isEmpty())
         return 0;
 
-    // One walk over the lines gives each requested sector its devices in line
-    // order; listing them sector by sector then yields the same order as
-    // walking all lines once per sector, at the cost of a single walk.
-    for (BeamLine *line : DataPool::getInstance().getLines()) {
-        BeamLineEqpIterator iter(line);
-        for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
-            if (!isDevice(eqp))
-                continue;
-            const Sector *before = eqp->getSectorBefore();
-            const Sector *after = eqp->getSectorAfter();
-            auto it = before ? bySector.find(before) : bySector.end();
-            if (it != bySector.end())
-                it->append(eqp);
-            if (after && after != before) {
-                it = bySector.find(after);
-                if (it != bySector.end())
-                    it->append(eqp);
-            }
+    // One walk over the lines instead of one per sector: each device is noted
+    // under the entries of its sectors, then a stable counting sort by slot gives
+    // the order of the per-sector walks (by sector, then line order).
+    std::vector<const Eqp *> all;
+    collectDevices(all);
+    std::vector<std::pair<int, int>> hits; // slot, index in all
+    hits.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const Sector *before = all[i]->getSectorBefore();
+        const Sector *after = all[i]->getSectorAfter();
+        if (before) {
+            const int slot = slotOf.value(before, -1);
+            if (slot >= 0)
+                hits.emplace_back(slot, static_cast<int>(i));
+        }
+        if (after && after != before) {
+            const int slot = slotOf.value(after, -1);
+            if (slot >= 0)
+                hits.emplace_back(slot, static_cast<int>(i));
         }
     }
+    std::vector<int> start(static_cast<std::size_t>(slotOf.size()) + 1, 0);
+    for (const auto &hit : hits)
+        ++start[static_cast<std::size_t>(hit.first) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<int> ordered(hits.size());
+    for (const auto &hit : hits)
+        ordered[static_cast<std::size_t>(start[static_cast<std::size_t>(hit.first)]++)] = hit.second;
 
-    // Each name once: a hash beside the output keeps the check constant-time.
-    QSet<QString> listed;
-    for (const Sector *sector : requested) {
-        for (const Eqp *eqp : bySector.value(sector)) {
-            if (listed.contains(eqp->getName()))
-                continue;
-            listed.insert(eqp->getName());
+    // Each name once. A device met again (it lies in two named sectors) is
+    // recognised by its position; only a first meeting asks the name table,
+    // which also catches two devices sharing one name.
+    std::vector<char> met(all.size(), 0);
+    NameTable names(hits.size());
+    for (int index : ordered) {
+        if (met[static_cast<std::size_t>(index)])
+            continue;
+        met[static_cast<std::size_t>(index)] = 1;
+        const Eqp *eqp = all[static_cast<std::size_t>(index)];
+        if (names.insert(eqp))
             appendString(devices, eqp->getName(), false);
-        }
     }
     return static_cast<int>(devices.getNumberOfItems());
 }
@@ -313,31 +375,30 @@ int ZoltData::getDeviceNatureCountsAtSectors(CallRecord &call)
     QStringList natureList;
     QList<int> countList;
     QHash<QString, int> natureIndex;
-    for (BeamLine *line : DataPool::getInstance().getLines()) {
-        BeamLineEqpIterator iter(line);
-        for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
-            if (!isDevice(eqp) || eqp->getNature().isEmpty())
-                continue;
-            const Sector *before = eqp->getSectorBefore();
-            const Sector *after = eqp->getSectorAfter();
-            // Every collected entry equal to the sector before or after counts once.
-            int matches = before ? collected.value(before) : 0;
-            if (after && after != before)
-                matches += collected.value(after);
-            if (!matches)
-                continue;
-            auto it = natureIndex.constFind(eqp->getNature());
-            int index;
-            if (it == natureIndex.constEnd()) {
-                index = natureList.size();
-                natureIndex.insert(eqp->getNature(), index);
-                natureList.append(eqp->getNature());
-                countList.append(0);
-            } else {
-                index = it.value();
-            }
-            countList[index] += matches;
+    std::vector<const Eqp *> all;
+    collectDevices(all);
+    for (const Eqp *eqp : all) {
+        if (eqp->getNature().isEmpty())
+            continue;
+        const Sector *before = eqp->getSectorBefore();
+        const Sector *after = eqp->getSectorAfter();
+        // Every collected entry equal to the sector before or after counts once.
+        int matches = before ? collected.value(before) : 0;
+        if (after && after != before)
+            matches += collected.value(after);
+        if (!matches)
+            continue;
+        auto it = natureIndex.constFind(eqp->getNature());
+        int index;
+        if (it == natureIndex.constEnd()) {
+            index = natureList.size();
+            natureIndex.insert(eqp->getNature(), index);
+            natureList.append(eqp->getNature());
+            countList.append(0);
+        } else {
+            index = it.value();
         }
+        countList[index] += matches;
     }
     for (int i = 0; i < natureList.size(); ++i) {
         appendString(natures, natureList.at(i), false);

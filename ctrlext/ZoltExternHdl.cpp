@@ -25,16 +25,27 @@ void raise(const CallRecord &call, const ErrClass &err)
         call.thread->appendLastError(&err);
 }
 
+// As QString::toLatin1 ('?' for a character beyond Latin-1), without the
+// intermediate byte array: names are appended by the thousand.
 CharString latin1(const QString &text)
 {
-    const QByteArray bytes = text.toLatin1();
-    return CharString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    std::string bytes(static_cast<std::size_t>(text.size()), '\0');
+    const QChar *chars = text.constData();
+    for (int i = 0; i < text.size(); ++i) {
+        const ushort c = chars[i].unicode();
+        bytes[static_cast<std::size_t>(i)] = c < 0x100 ? static_cast<char>(c) : '?';
+    }
+    return CharString(bytes);
 }
 
-void appendUnique(DynVar &dyn, const Variable &value, bool unique)
+// Takes ownership of value. Without the unique check the new variable itself
+// becomes the element: same result as appending a copy, one allocation less.
+void appendUnique(DynVar &dyn, Variable *value, bool unique)
 {
-    if (unique && dyn.isIn(value))
+    if (unique && dyn.isIn(*value)) {
+        delete value;
         return;
+    }
     dyn.append(value);
 }
 } // namespace
@@ -165,23 +176,23 @@ void ZoltExternHdl::appendAnyText(DynVar &dyn, const char *text)
 
 void ZoltExternHdl::appendAnyBool(DynVar &dyn, bool value) { dyn.append(new AnyTypeVar(new BitVar(value))); }
 
-void ZoltExternHdl::appendBool(DynVar &dyn, bool value, bool unique) { appendUnique(dyn, BitVar(value), unique); }
+void ZoltExternHdl::appendBool(DynVar &dyn, bool value, bool unique) { appendUnique(dyn, new BitVar(value), unique); }
 
 void ZoltExternHdl::appendFloat(DynVar &dyn, double value, bool unique)
 {
-    appendUnique(dyn, FloatVar(value), unique);
+    appendUnique(dyn, new FloatVar(value), unique);
 }
 
-void ZoltExternHdl::appendInt(DynVar &dyn, int value, bool unique) { appendUnique(dyn, IntegerVar(value), unique); }
+void ZoltExternHdl::appendInt(DynVar &dyn, int value, bool unique) { appendUnique(dyn, new IntegerVar(value), unique); }
 
 void ZoltExternHdl::appendString(DynVar &dyn, const QString &text, bool unique)
 {
-    appendUnique(dyn, TextVar(latin1(text)), unique);
+    appendUnique(dyn, new TextVar(latin1(text)), unique);
 }
 
 void ZoltExternHdl::appendText(DynVar &dyn, const char *text, bool unique)
 {
-    appendUnique(dyn, TextVar(CharString(text)), unique);
+    appendUnique(dyn, new TextVar(CharString(text)), unique);
 }
 
 bool ZoltExternHdl::anyToVariant(CallRecord &call, const AnyTypeVar &any, QVariant &variant)

@@ -61,6 +61,7 @@ int query(const QStringList &args)
     }
 
     CtrlSession session;
+    session.getThread().setLocation("zolt query");
     QString why;
     if (!session.loadExtension("ZoltData", why)) {
         err << "zolt query: " << why << "\n";

@@ -50,6 +50,5 @@ int runScript(const QStringList &args)
     return 0;
 }
 
-const ZoltCommand command("run", "run SCRIPT          run a CTRL script (#uses \"ZoltData\") through the extension host",
-                          "zolt run tests/fixtures/ctrl-golden/all-functions.ctl", runScript);
+const ZoltCommand command("run", "run SCRIPT|-", "zolt run tests/fixtures/ctrl-scripts/frame-calls.ctl", runScript);
 } // namespace
