@@ -1,11 +1,14 @@
-// zolt load: loads a configuration directory into the equipment model and
-// prints the result of each phase and every message of the load.
+// zolt load: loads a configuration directory into the equipment model, the
+// passive phase and then the active one, and prints the result of each phase
+// and every message of the load.
 #include "ZoltCommand.h"
 
 #include "BeamLine.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
 #include "DebugCtl.h"
+#include "MainPart.h"
+#include "Sector.h"
 
 #include <QTextStream>
 
@@ -90,6 +93,19 @@ int load(const QStringList &args)
     }
     for (const QString &message : qAsConst(errors))
         out << "message: " << message << "\n";
-    return result > 0 ? 0 : 1;
+
+    // The active load runs whatever the passive result; the pool itself
+    // refuses it after a failed passive load, with its message.
+    QStringList activeErrors;
+    const int activeResult = pool.initActive(dir.toUtf8(), activeErrors);
+    out << "active: " << activeResult << "\n";
+    if (activeResult >= 0) {
+        out << QString("  %1 main parts, %2 sectors, %3 controllers\n")
+                   .arg(QString::number(MainPart::getDict().count()), QString::number(Sector::getDict().count()),
+                        QString::number(pool.getControllers().count()));
+    }
+    for (const QString &message : qAsConst(activeErrors))
+        out << "message: " << message << "\n";
+    return result > 0 && activeResult == 1 ? 0 : 1;
 }
 } // namespace
