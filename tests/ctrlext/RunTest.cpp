@@ -1,6 +1,7 @@
 // zolt run: the script runner, through the real tool binary.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -68,6 +69,41 @@ TEST(RunTest, ScriptProblemsGiveAClearMessage)
     RunResult r = runZolt({"run", "/nonexistent/script.ctl"});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("cannot read /nonexistent/script.ctl")) << qPrintable(r.err);
+}
+
+} // namespace
+
+namespace {
+
+QString readFile(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path) << " is missing";
+    return QString::fromUtf8(f.readAll());
+}
+
+// Every ZoltData function but the synoptic ones on the ring example, through
+// the tool: standard output and the error lines against the committed files.
+TEST(RunTest, GoldenRunOfEveryDataFunctionOnTheRing)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_LIB_PATH", ZOLT_LIB_DIR);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(ZOLT_SOURCE_DIR);
+    p.start(QString(ZOLT_BIN_DIR) + "/zolt", {"run", "tests/fixtures/ctrl-golden/ring-all-functions.ctl"});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    QStringList errorLines;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardError()).split('\n')) {
+        if (line.startsWith('{'))
+            errorLines.append(line);
+    }
+    const QString golden = QString(ZOLT_FIXTURES_DIR) + "/ctrl-golden/ring-all-functions";
+    EXPECT_EQ(out, readFile(golden + ".out"));
+    EXPECT_EQ(errorLines.join('\n') + '\n', readFile(golden + ".err"));
 }
 
 } // namespace
