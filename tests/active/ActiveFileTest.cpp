@@ -383,3 +383,76 @@ TEST(ActiveFile, HostileFilesFailCleanly)
     }
     DataPool::getInstance().reset(true);
 }
+
+namespace {
+struct PostCase {
+    const char *fixture; // passive files
+    const char *body;    // elements after the main part M
+    QStringList messages;
+};
+} // namespace
+
+TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
+{
+    const PostCase cases[] = {
+        // A device inside sector B sits where the walk expects C: reported with
+        // the border the walk last passed.
+        {"active-straight",
+         "<sector name=\"A\" pvssName=\"A\" mainPart=\"M\" domain=\"D\"/>"
+         "<sector name=\"B\" pvssName=\"B\" mainPart=\"M\" domain=\"D\"/>"
+         "<sector name=\"C\" pvssName=\"C\" mainPart=\"M\" domain=\"D\"/>"
+         "<eqp name=\"V1\" ename=\"EV1\" nature=\"VVS\" partition=\"P1\" position=\"10\" sector1=\"A\" sector2=\"B\" "
+         "mainPart=\"M\"/>"
+         "<eqp name=\"V2\" ename=\"EV2\" nature=\"VVS\" partition=\"P1\" position=\"30\" sector1=\"B\" sector2=\"C\" "
+         "mainPart=\"M\"/>"
+         "<eqp name=\"G\" ename=\"EG\" nature=\"VG\" partition=\"P1\" position=\"55.5\" sector1=\"B\" mainPart=\"M\"/>",
+         {"Part P1: unexpected sector B of EG @ 55.5 - expected C of V2 @ 30"}},
+        // Only red devices cut BTY: a sector named only by another device has no stretch.
+        {"../../examples/lines",
+         "<sector name=\"S.X\" pvssName=\"X\" mainPart=\"M\" domain=\"D\"/>"
+         "<eqp name=\"VG1\" ename=\"EVG1\" nature=\"VG\" partition=\"BTY\" position=\"5\" sector1=\"S.X\" "
+         "mainPart=\"M\"/>",
+         {"Location for sector S.X is not found (no sector parts)"}},
+        // Insulation sectors are not located by stretches; unordered sectors are named.
+        {"active-straight",
+         "<sector name=\"I.M\" pvssName=\"I\" mainPart=\"M\" domain=\"D\"/>"
+         "<sector name=\"J\" pvssName=\"J\" mainPart=\"M\" domain=\"D\"/>",
+         {"No equipment in sector <I.M>", "No equipment in sector <J>",
+          "Location for sector J is not found (no sector parts)"}},
+    };
+    for (const PostCase &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(copyConfig(fixtureDir(c.fixture), dir));
+        QByteArray machine = c.fixture == QLatin1String("active-straight") ? "STRAIGHT" : "PSB";
+        ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"),
+                              "<controllable><machine name=\"" + machine +
+                                  "\"/><mainPart name=\"M\" pvssName=\"M\"/>" + c.body + "</controllable>\n"));
+        LoadResult result = loadConfig(dir.path());
+        EXPECT_EQ(result.active, 1) << c.body;
+        EXPECT_EQ(result.activeErrors, c.messages) << c.body;
+    }
+    DataPool::getInstance().reset(true);
+}
+
+TEST(ActivePostProcessing, CircularMachineWithoutMainPartChangeCannotBeOrdered)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(copyConfig(exampleDir("ring"), dir));
+    ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"),
+                          "<controllable><machine name=\"KYR\"/><mainPart name=\"M\" pvssName=\"M\"/>"
+                          "<sector name=\"S1.R\" pvssName=\"S1\" mainPart=\"M\" domain=\"D\"/>"
+                          "<sector name=\"S2.R\" pvssName=\"S2\" mainPart=\"M\" domain=\"D\"/>"
+                          "<eqp name=\"V.100.R\" ename=\"V1\" nature=\"VVS\" partition=\"RING\" position=\"100\" "
+                          "sector1=\"S1.R\" sector2=\"S2.R\" mainPart=\"M\"/>"
+                          "<eqp name=\"V.600.R\" ename=\"V2\" nature=\"VVS\" partition=\"RING\" position=\"600\" "
+                          "sector1=\"S2.R\" sector2=\"S1.R\" mainPart=\"M\"/>"
+                          "</controllable>\n"));
+    LoadResult result = loadConfig(dir.path());
+    EXPECT_EQ(result.active, 0);
+    EXPECT_EQ(result.activeErrors, QStringList{"Not found first sector before IP1"});
+    // The borders were found before the ordering failed; the pool counts as loaded.
+    EXPECT_EQ(Sector::find("S2.R")->getRedStartEqp()->getEname(), "V1");
+    QStringList errors;
+    EXPECT_EQ(DataPool::getInstance().initActive(dir.path().toUtf8(), errors), 3);
+    DataPool::getInstance().reset(true);
+}

@@ -229,3 +229,22 @@ TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
     EXPECT_FALSE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.BT.30")));
     DataPool::getInstance().reset(true);
 }
+
+TEST(ActiveDump, MachineNameCannotLeadTheDumpOutOfTheDebugDirectory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
+    for (const char *file : {"zoltGeoConfig.xml", "zoltGeoEqp.xml"}) {
+        QByteArray content = readFile(dir.filePath(file));
+        content.replace("name=\"STRAIGHT\"", "name=\"../../x\"");
+        ASSERT_TRUE(writeFile(dir.filePath(file), content));
+    }
+    {
+        DataDumps dumps;
+        LoadResult result = loadConfig(dir.path());
+        EXPECT_EQ(result.active, 1);
+    }
+    EXPECT_TRUE(QFile::exists(dir.filePath("debug_info/.._.._x_parseActive.txt")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("../x_parseActive.txt")));
+    DataPool::getInstance().reset(true);
+}
