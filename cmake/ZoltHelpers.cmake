@@ -19,6 +19,11 @@ function(zolt_add_test)
     ZOLT_EXAMPLES_DIR="${PROJECT_SOURCE_DIR}/examples"
     ZOLT_LIB_DIR="${CMAKE_LIBRARY_OUTPUT_DIRECTORY}"
     ZOLT_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+  # The test list is read at build time by running the executable outside the
+  # test environment: give the listing the offscreen platform and the leak
+  # suppressions too, or GUI and sanitizer builds fail before any test runs.
+  set_target_properties(${ZT_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;QT_QPA_PLATFORM=offscreen;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   gtest_discover_tests(${ZT_NAME}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ZOLT_LIB_PATH=${CMAKE_LIBRARY_OUTPUT_DIRECTORY};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
