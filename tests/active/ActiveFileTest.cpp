@@ -13,14 +13,16 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 // Line 6 of the file is the case's snippet; the elements before it give the
 // lookups something to find.
-const char fileHead[] = "<controllable>\n"
-                        "<machine name=\"STRAIGHT\"/>\n"
-                        "<mainPart name=\"MP1\" pvssName=\"MP1_DP\"/>\n"
-                        "<sector name=\"A\" pvssName=\"A_DP\" mainPart=\"MP1\" domain=\"VAC\"/>\n"
-                        "<widgetSet name=\"WS\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\"/></widgetSet>\n";
+const char fileHead[] =
+    "<controllable>\n"
+    "<machine name=\"STRAIGHT\"/>\n"
+    "<mainPart name=\"MP1\" pvssName=\"MP1_DP\"/>\n"
+    "<sector name=\"A\" pvssName=\"A_DP\" mainPart=\"MP1\" domain=\"VAC\"/>\n"
+    "<widgetSet name=\"WS\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\"/></widgetSet>\n";
 const int snippetLine = 6;
 
 struct ErrorCase {
@@ -30,8 +32,8 @@ struct ErrorCase {
     int columnShift = 0; // the reader counts one more for a separate end tag
 };
 
-const char widgetGeometry[] =
-    "connLineX=\"1\" connLineY=\"2\" connWidgetX=\"3\" connWidgetY=\"4\" width=\"5\" height=\"6\" file=\"w.pnl\"";
+const char widgetGeometry[] = "connLineX=\"1\" connLineY=\"2\" connWidgetX=\"3\" connWidgetY=\"4\" "
+                              "width=\"5\" height=\"6\" file=\"w.pnl\"";
 
 const ErrorCase errorCases[] = {
     {"<machine name=\"OTHER\"/>", 1, "File is generated for <OTHER>, expected <STRAIGHT>"},
@@ -48,15 +50,18 @@ const ErrorCase errorCases[] = {
     {"<sector name=\"X\" mainPart=\"MP1\" domain=\"D\"/>", 1, "Missing pvssName for sector"},
     {"<sector name=\"X\" pvssName=\"X\" domain=\"D\"/>", 1, "Missing name for main part"},
     {"<sector name=\"X\" pvssName=\"X\" mainPart=\"MP1\"/>", 1, "Missing name for domain"},
-    {"<sector name=\"X\" pvssName=\"X\" mainPart=\"LATER\" domain=\"D\"/>", 1, "Main part <LATER> is not found\n"},
+    {"<sector name=\"X\" pvssName=\"X\" mainPart=\"LATER\" domain=\"D\"/>", 1,
+     "Main part <LATER> is not found\n"},
     {"<sector name=\"A\" pvssName=\"A_DP\" mainPart=\"MP1\" domain=\"OTHER\"/>", 1,
      "Duplicating reference to main part <MP1>"},
     {"<sector name=\"X\" pvssName=\"X\" mainPart=\"MP1\" domain=\"D\" outer=\"yes\"/>", 1,
      "Unexpected value <yes> for attribute <outer>"},
-    {"<sector name=\"X\" pvssName=\"\" mainPart=\"MP1\" domain=\"D\"/>", 1, "Empty value for <pvssName> attribute"},
+    {"<sector name=\"X\" pvssName=\"\" mainPart=\"MP1\" domain=\"D\"/>", 1,
+     "Empty value for <pvssName> attribute"},
     {"<sector name=\"X\" pvssName=\"X\" mainPart=\"MP1\" domain=\"D\" end=\"1,5\"/>", 1,
      "Error parsing value for <end>"},
-    {"<sector name=\"X\" pvssName=\"X\" mainPart=\"MP1\" domain=\"D\" level=\"2\"/>", 1, "Unexpected attribute <level>"},
+    {"<sector name=\"X\" pvssName=\"X\" mainPart=\"MP1\" domain=\"D\" level=\"2\"/>", 1,
+     "Unexpected attribute <level>"},
     {"<widgetSet name=\"WS\"/>", 1, "Duplicating widget set name <WS>"},
     {"<widgetSet id=\"2\"/>", 1, "Missing widget set name"},
     {"<widgetSet name=\"\"/>", 1, "Empty value for 'name' attribute"},
@@ -69,21 +74,26 @@ const ErrorCase errorCases[] = {
     {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\"/></widgetSet>", 2, "Missing vertical position"},
     {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\" vertLoc=\"OnLine\"/></widgetSet>", 2,
      "Missing connLineX coordinate"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\" vertLoc=\"OnLine\" connLineX=\"1\"/></widgetSet>", 2,
-     "Missing connLineY coordinate"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\" vertLoc=\"OnLine\" connLineX=\"1\" connLineY=\"1\"/>"
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\" vertLoc=\"OnLine\" connLineX=\"1\"/></widgetSet>",
+     2, "Missing connLineY coordinate"},
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\" vertLoc=\"OnLine\" connLineX=\"1\" "
+     "connLineY=\"1\"/>"
      "</widgetSet>",
      2, "Missing connWidgetX coordinate"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"Sector\" vertLoc=\"OnLine\" connLineX=\"1\" connLineY=\"1\" "
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"Sector\" vertLoc=\"OnLine\" connLineX=\"1\" "
+     "connLineY=\"1\" "
      "connWidgetX=\"1\"/></widgetSet>",
      2, "Missing connWidgetY coordinate"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"Reverse\" vertLoc=\"OnLine\" connLineX=\"1\" connLineY=\"1\" "
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"Reverse\" vertLoc=\"OnLine\" connLineX=\"1\" "
+     "connLineY=\"1\" "
      "connWidgetX=\"1\" connWidgetY=\"1\"/></widgetSet>",
      2, "Missing width"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"Reverse\" vertLoc=\"OnLine\" connLineX=\"1\" connLineY=\"1\" "
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"Reverse\" vertLoc=\"OnLine\" connLineX=\"1\" "
+     "connLineY=\"1\" "
      "connWidgetX=\"1\" connWidgetY=\"1\" width=\"1\"/></widgetSet>",
      2, "Missing height"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"Reverse\" vertLoc=\"OnLine\" connLineX=\"1\" connLineY=\"1\" "
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"Reverse\" vertLoc=\"OnLine\" connLineX=\"1\" "
+     "connLineY=\"1\" "
      "connWidgetX=\"1\" connWidgetY=\"1\" width=\"1\" height=\"1\"/></widgetSet>",
      2, "Missing file name"},
     {"<widgetSet name=\"W2\"><widgetConfig type=\"normal\" vertLoc=\"OnLine\"/></widgetSet>", 2,
@@ -92,17 +102,20 @@ const ErrorCase errorCases[] = {
      "Unknown vertical position 'Middle'"},
     {"<widgetSet name=\"W2\"><widgetConfig type=\"Normal\" vertLoc=\"OnLine\" width=\"1x\"/></widgetSet>", 2,
      "Failed to convert value of attribute <width> to integer: 1x"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\" notConnectedToVac=\"yes\"/>"
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\" "
+     "notConnectedToVac=\"yes\"/>"
      "</widgetSet>",
      2, "Unexpected value <yes> for attribute notConnectedToVac"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\" file=\"\"/></widgetSet>", 2,
-     "Empty value for 'file' attribute"},
-    {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\" colour=\"red\"/></widgetSet>", 2,
-     "Unexpected attribute <colour>"},
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\" file=\"\"/></widgetSet>",
+     2, "Empty value for 'file' attribute"},
+    {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\" "
+     "colour=\"red\"/></widgetSet>",
+     2, "Unexpected attribute <colour>"},
     {"<widgetSet name=\"W2\"><widgetConfig type=\"NextToSource\" vertLoc=\"OnLine\"/>"
      "<widgetConfig type=\"NextToSource\" vertLoc=\"AboveLine\"/></widgetSet>",
      3, "Duplicating widget type within set"},
-    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" partition=\"P1\" mainPart=\"MP1\"/>", 1, "position is missing for eqp"},
+    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" partition=\"P1\" mainPart=\"MP1\"/>", 1,
+     "position is missing for eqp"},
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" position=\"5\" mainPart=\"MP1\"/>", 1,
      "position without partition for eqp"},
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" partition=\"PX\" position=\"5\" mainPart=\"MP1\"/>", 1,
@@ -120,18 +133,21 @@ const ErrorCase errorCases[] = {
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\" skipOnSynoptic=\"maybe\"/>", 1,
      "Unexpected value <maybe> for attribute <skipOnSynoptic>"},
     {"<eqp name=\"V\" ename=\"\" nature=\"VG\" mainPart=\"MP1\"/>", 1, "Empty value for <ename> attribute"},
-    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\" kind=\"x\"/>", 1, "Unexpected attribute <kind>"},
+    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\" kind=\"x\"/>", 1,
+     "Unexpected attribute <kind>"},
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" partition=\"P1\" position=\"500\" mainPart=\"MP1\"/>", 1,
      "No partition to place eqp"},
     {"<source name=\"V\"/>", 1, "start of element <source> NOT inside Eqp element"},
-    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source name=\"S\"/><source name=\"S\"/></eqp>", 3,
-     "duplicating source <S>"},
+    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source name=\"S\"/><source "
+     "name=\"S\"/></eqp>",
+     3, "duplicating source <S>"},
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source name=\"S\" index=\"3\"/>"
      "<source name=\"T\" index=\"3\"/></eqp>",
      3, "duplicating source index 3"},
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source name=\"S\" index=\"x\"/></eqp>", 2,
      "Failed to convert value of attribute <index> to integer: x"},
-    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source index=\"1\"/></eqp>", 2, "empty source "},
+    {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source index=\"1\"/></eqp>", 2,
+     "empty source "},
     {"<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\"><source name=\"S\" kind=\"x\"/></eqp>", 2,
      "Unexpected attribute <kind>"},
     {"<device name=\"V\"/>", 1, "Start of unexpected element <device>"},
@@ -161,14 +177,15 @@ TEST_P(ActiveFileErrors, StopsWithOneWrappedMessage)
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
     const QString snippet = QString::fromUtf8(c.snippet);
-    ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"),
-                          QByteArray(fileHead) + c.snippet + "\n</controllable>\n"));
+    ASSERT_TRUE(
+        writeFile(dir.filePath("zoltGeoEqp.xml"), QByteArray(fileHead) + c.snippet + "\n</controllable>\n"));
     LoadResult result = loadConfig(dir.path());
     ASSERT_EQ(result.passive, 3);
     EXPECT_EQ(result.active, 0);
     const QString expected = QString("Error parsing file %1: Fatal error in line %2 column %3: %4")
                                  .arg(dir.filePath("zoltGeoEqp.xml"), QString::number(snippetLine),
-                                      QString::number(columnAfterTag(snippet, c.tagEnd) + c.columnShift), QString::fromUtf8(c.message));
+                                      QString::number(columnAfterTag(snippet, c.tagEnd) + c.columnShift),
+                                      QString::fromUtf8(c.message));
     EXPECT_EQ(result.activeErrors, QStringList{expected});
 }
 
@@ -208,7 +225,8 @@ TEST(ActiveFile, MissingFileStillCountsAsLoaded)
     LoadResult result = loadConfig(dir.path());
     EXPECT_EQ(result.passive, 3);
     EXPECT_EQ(result.active, 0);
-    EXPECT_EQ(result.activeErrors, QStringList{QString("File not found: %1").arg(dir.filePath("zoltGeoEqp.xml"))});
+    EXPECT_EQ(result.activeErrors,
+              QStringList{QString("File not found: %1").arg(dir.filePath("zoltGeoEqp.xml"))});
     QStringList errors;
     EXPECT_EQ(DataPool::getInstance().initActive(dir.path().toUtf8(), errors), 3);
     EXPECT_TRUE(errors.isEmpty());
@@ -287,16 +305,17 @@ TEST(ActiveFile, RepeatedSectorOnlyAddsMembership)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
-    ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"),
-                          "<controllable>\n"
-                          "<mainPart name=\"MP1\" pvssName=\"MP1_DP\"/>\n"
-                          "<mainPart name=\"MP2\" pvssName=\"MP2_DP\"/>\n"
-                          "<sector name=\"A.Q\" pvssName=\"A_DP\" mainPart=\"MP1\" domain=\"D1\" start=\"3\"/>\n"
-                          "<sector name=\"A.Q\" pvssName=\"OTHER\" mainPart=\"MP2\" domain=\"D2\" start=\"7\" "
-                          "eqpName=\"PCO\" outer=\"true\"/>\n"
-                          "<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\">"
-                          "<source name=\"S1\"/><source name=\"S2\"/></eqp>\n"
-                          "</controllable>\n"));
+    ASSERT_TRUE(
+        writeFile(dir.filePath("zoltGeoEqp.xml"),
+                  "<controllable>\n"
+                  "<mainPart name=\"MP1\" pvssName=\"MP1_DP\"/>\n"
+                  "<mainPart name=\"MP2\" pvssName=\"MP2_DP\"/>\n"
+                  "<sector name=\"A.Q\" pvssName=\"A_DP\" mainPart=\"MP1\" domain=\"D1\" start=\"3\"/>\n"
+                  "<sector name=\"A.Q\" pvssName=\"OTHER\" mainPart=\"MP2\" domain=\"D2\" start=\"7\" "
+                  "eqpName=\"PCO\" outer=\"true\"/>\n"
+                  "<eqp name=\"V\" ename=\"V\" nature=\"VG\" mainPart=\"MP1\">"
+                  "<source name=\"S1\"/><source name=\"S2\"/></eqp>\n"
+                  "</controllable>\n"));
     LoadResult result = loadConfig(dir.path());
     EXPECT_EQ(result.active, 1);
     const Sector *sector = Sector::find("A.Q");
@@ -384,7 +403,8 @@ TEST(ActiveFile, HostileFilesFailCleanly)
     DataPool::getInstance().reset(true);
 }
 
-namespace {
+namespace
+{
 struct PostCase {
     const char *fixture; // passive files
     const char *body;    // elements after the main part M
@@ -401,11 +421,14 @@ TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
          "<sector name=\"A\" pvssName=\"A\" mainPart=\"M\" domain=\"D\"/>"
          "<sector name=\"B\" pvssName=\"B\" mainPart=\"M\" domain=\"D\"/>"
          "<sector name=\"C\" pvssName=\"C\" mainPart=\"M\" domain=\"D\"/>"
-         "<eqp name=\"V1\" ename=\"EV1\" nature=\"VVS\" partition=\"P1\" position=\"10\" sector1=\"A\" sector2=\"B\" "
+         "<eqp name=\"V1\" ename=\"EV1\" nature=\"VVS\" partition=\"P1\" position=\"10\" sector1=\"A\" "
+         "sector2=\"B\" "
          "mainPart=\"M\"/>"
-         "<eqp name=\"V2\" ename=\"EV2\" nature=\"VVS\" partition=\"P1\" position=\"30\" sector1=\"B\" sector2=\"C\" "
+         "<eqp name=\"V2\" ename=\"EV2\" nature=\"VVS\" partition=\"P1\" position=\"30\" sector1=\"B\" "
+         "sector2=\"C\" "
          "mainPart=\"M\"/>"
-         "<eqp name=\"G\" ename=\"EG\" nature=\"VG\" partition=\"P1\" position=\"55.5\" sector1=\"B\" mainPart=\"M\"/>",
+         "<eqp name=\"G\" ename=\"EG\" nature=\"VG\" partition=\"P1\" position=\"55.5\" sector1=\"B\" "
+         "mainPart=\"M\"/>",
          {"Part P1: unexpected sector B of EG @ 55.5 - expected C of V2 @ 30"}},
         // Only red devices cut BTY: a sector named only by another device has no stretch.
         {"../../examples/lines",
@@ -424,9 +447,10 @@ TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
         QTemporaryDir dir;
         ASSERT_TRUE(copyConfig(fixtureDir(c.fixture), dir));
         QByteArray machine = c.fixture == QLatin1String("active-straight") ? "STRAIGHT" : "PSB";
-        ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"),
-                              "<controllable><machine name=\"" + machine +
-                                  "\"/><mainPart name=\"M\" pvssName=\"M\"/>" + c.body + "</controllable>\n"));
+        ASSERT_TRUE(
+            writeFile(dir.filePath("zoltGeoEqp.xml"), "<controllable><machine name=\"" + machine +
+                                                          "\"/><mainPart name=\"M\" pvssName=\"M\"/>" +
+                                                          c.body + "</controllable>\n"));
         LoadResult result = loadConfig(dir.path());
         EXPECT_EQ(result.active, 1) << c.body;
         EXPECT_EQ(result.activeErrors, c.messages) << c.body;
@@ -438,15 +462,16 @@ TEST(ActivePostProcessing, CircularMachineWithoutMainPartChangeCannotBeOrdered)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(exampleDir("ring"), dir));
-    ASSERT_TRUE(writeFile(dir.filePath("zoltGeoEqp.xml"),
-                          "<controllable><machine name=\"KYR\"/><mainPart name=\"M\" pvssName=\"M\"/>"
-                          "<sector name=\"S1.R\" pvssName=\"S1\" mainPart=\"M\" domain=\"D\"/>"
-                          "<sector name=\"S2.R\" pvssName=\"S2\" mainPart=\"M\" domain=\"D\"/>"
-                          "<eqp name=\"V.100.R\" ename=\"V1\" nature=\"VVS\" partition=\"RING\" position=\"100\" "
-                          "sector1=\"S1.R\" sector2=\"S2.R\" mainPart=\"M\"/>"
-                          "<eqp name=\"V.600.R\" ename=\"V2\" nature=\"VVS\" partition=\"RING\" position=\"600\" "
-                          "sector1=\"S2.R\" sector2=\"S1.R\" mainPart=\"M\"/>"
-                          "</controllable>\n"));
+    ASSERT_TRUE(
+        writeFile(dir.filePath("zoltGeoEqp.xml"),
+                  "<controllable><machine name=\"KYR\"/><mainPart name=\"M\" pvssName=\"M\"/>"
+                  "<sector name=\"S1.R\" pvssName=\"S1\" mainPart=\"M\" domain=\"D\"/>"
+                  "<sector name=\"S2.R\" pvssName=\"S2\" mainPart=\"M\" domain=\"D\"/>"
+                  "<eqp name=\"V.100.R\" ename=\"V1\" nature=\"VVS\" partition=\"RING\" position=\"100\" "
+                  "sector1=\"S1.R\" sector2=\"S2.R\" mainPart=\"M\"/>"
+                  "<eqp name=\"V.600.R\" ename=\"V2\" nature=\"VVS\" partition=\"RING\" position=\"600\" "
+                  "sector1=\"S2.R\" sector2=\"S1.R\" mainPart=\"M\"/>"
+                  "</controllable>\n"));
     LoadResult result = loadConfig(dir.path());
     EXPECT_EQ(result.active, 0);
     EXPECT_EQ(result.activeErrors, QStringList{"Not found first sector before IP1"});

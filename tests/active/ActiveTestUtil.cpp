@@ -52,13 +52,25 @@ QByteArray readFile(const QString &path)
     return file.readAll();
 }
 
-QString fixtureDir(const char *name) { return QString(ZOLT_FIXTURES_DIR "/%1").arg(QLatin1String(name)); }
+QString fixtureDir(const char *name)
+{
+    return QString(ZOLT_FIXTURES_DIR "/%1").arg(QLatin1String(name));
+}
 
-QString exampleDir(const char *name) { return QString(ZOLT_EXAMPLES_DIR "/%1").arg(QLatin1String(name)); }
+QString exampleDir(const char *name)
+{
+    return QString(ZOLT_EXAMPLES_DIR "/%1").arg(QLatin1String(name));
+}
 
-Eqp *eqpByName(const QString &name) { return DataPool::getInstance().findEqpByName(name); }
+Eqp *eqpByName(const QString &name)
+{
+    return DataPool::getInstance().findEqpByName(name);
+}
 
-BeamLine *lineByName(const QString &name) { return DataPool::getInstance().findLine(name); }
+BeamLine *lineByName(const QString &name)
+{
+    return DataPool::getInstance().findLine(name);
+}
 
 QStringList sectorPartTexts(const QString &sectorName)
 {

@@ -42,7 +42,10 @@ QStringList itemNames(const QList<Eqp *> &items);
 #include <ostream>
 
 // Readable values in test failure messages.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 inline void PrintTo(const QStringList &texts, std::ostream *out)
 {
     *out << "{";

@@ -19,12 +19,14 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 // Switches the data dumps on and keeps their progress messages off the test output.
 class DataDumps
 {
 public:
-    DataDumps() : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}))
+    DataDumps()
+        : previous(qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {}))
     {
         DebugCtl::setData(true);
     }
@@ -56,7 +58,8 @@ TEST_P(ExampleDump, LoadsCleanlyAndDumpsAsReviewed)
     const ExampleCase &c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(exampleDir(c.example), dir));
-    const QString dumpPath = dir.filePath(QString("debug_info/%1_parseActive.txt").arg(QLatin1String(c.machine)));
+    const QString dumpPath =
+        dir.filePath(QString("debug_info/%1_parseActive.txt").arg(QLatin1String(c.machine)));
     QByteArray first;
     {
         DataDumps dumps;
@@ -82,7 +85,8 @@ TEST_P(ExampleDump, LoadsCleanlyAndDumpsAsReviewed)
     const QList<QByteArray> expectedLines = golden.split('\n');
     const QList<QByteArray> actualLines = first.split('\n');
     for (int idx = 0; idx < qMin(expectedLines.count(), actualLines.count()); idx++) {
-        ASSERT_EQ(actualLines.at(idx).toStdString(), expectedLines.at(idx).toStdString()) << "line " << idx + 1;
+        ASSERT_EQ(actualLines.at(idx).toStdString(), expectedLines.at(idx).toStdString())
+            << "line " << idx + 1;
     }
     EXPECT_EQ(actualLines.count(), expectedLines.count());
 }
@@ -93,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExampleDump,
                              return std::string(info.param.example);
                          });
 
-namespace {
+namespace
+{
 class RingExample : public ::testing::Test
 {
 protected:
@@ -137,11 +142,11 @@ TEST_F(RingExample, MissingBordersComeFromNeighboursOrRegionLimits)
 
 TEST_F(RingExample, RedOutFollowsTheRegionOfTheReferenceBorder)
 {
-    EXPECT_TRUE(sector("S.A12B.R")->isRedOut());  // red start at 100, red-out region
+    EXPECT_TRUE(sector("S.A12B.R")->isRedOut()); // red start at 100, red-out region
     EXPECT_TRUE(sector("S.A34.R")->isRedOut());
-    EXPECT_FALSE(sector("S.A12.R")->isRedOut());  // red start at 17, crossing region
-    EXPECT_FALSE(sector("S.A23.R")->isRedOut());  // blue-out region
-    EXPECT_TRUE(sector("S.A34.B")->isRedOut());   // blue start at 528, red-out region
+    EXPECT_FALSE(sector("S.A12.R")->isRedOut()); // red start at 17, crossing region
+    EXPECT_FALSE(sector("S.A23.R")->isRedOut()); // blue-out region
+    EXPECT_TRUE(sector("S.A34.B")->isRedOut());  // blue start at 528, red-out region
     EXPECT_FALSE(sector("S.CRY34A.M")->isRedOut());
 }
 
@@ -161,7 +166,8 @@ TEST_F(RingExample, BeamSectorsAreNumberedFromIp1ThenInsulationThenLines)
     ASSERT_EQ(orders.count(), 26);
     EXPECT_EQ(orders.first(), "S.IP1L.X=2");
     EXPECT_EQ(orders.at(17), "S.A41B.R=19");
-    EXPECT_EQ(orders.mid(18, 4), (QStringList{"S.CRY34A.M=20", "S.CRY34B.M=21", "S.QRL34A.Q=22", "S.QRL34B.Q=23"}));
+    EXPECT_EQ(orders.mid(18, 4),
+              (QStringList{"S.CRY34A.M=20", "S.CRY34B.M=21", "S.QRL34A.Q=22", "S.QRL34B.Q=23"}));
     EXPECT_EQ(orders.last(), "S.TD6B=27");
     // Ring sectors are located by their borders, not by sector parts.
     EXPECT_TRUE(sector("S.A12.R")->getParts().isEmpty());
@@ -218,8 +224,8 @@ TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
         names.append(item->getName().isEmpty() ? item->getEname() : item->getName());
         reversed.append(it.isPartReverse());
     }
-    EXPECT_EQ(names, (QStringList{"VVS.BT.40", "BT.QNO50", "BT2.BVT25", "VGP.BT2.22", "BT2.UES20", "BT2.QNO12",
-                                  "BTY", "VVS.BT2.5"}));
+    EXPECT_EQ(names, (QStringList{"VVS.BT.40", "BT.QNO50", "BT2.BVT25", "VGP.BT2.22", "BT2.UES20",
+                                  "BT2.QNO12", "BTY", "VVS.BT2.5"}));
     EXPECT_EQ(reversed, (QList<bool>{false, false, true, true, true, true, true, true}));
     // At the end position the walk stays there.
     EXPECT_EQ(it.next(), nullptr);

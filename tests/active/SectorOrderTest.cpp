@@ -14,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 QStringList walk(BeamLineEqpIterator &it)
 {
     QStringList names;
@@ -149,8 +150,8 @@ TEST_F(StraightLines, IteratesSectorRanges)
     BeamLineEqpIterator range(l1, Sector::find("B"), Sector::find("C"));
     EXPECT_EQ(range.current(), nullptr);
     EXPECT_EQ(range.next(), nullptr);
-    EXPECT_EQ(walk(range), (QStringList{"VVS1", "Q4", "L2", "Q5", "Q6", "VVS2", "Q7", "L3", "Q8", "VGC", "Q9",
-                                        "VVS5"}));
+    EXPECT_EQ(walk(range),
+              (QStringList{"VVS1", "Q4", "L2", "Q5", "Q6", "VVS2", "Q7", "L3", "Q8", "VGC", "Q9", "VVS5"}));
     // The last sector before the first one: everything to the end of the line.
     BeamLineEqpIterator reversed(l1, Sector::find("C"), Sector::find("A"));
     EXPECT_EQ(walk(reversed), (QStringList{"VVS2", "Q7", "L3", "Q8", "VGC", "Q9", "VVS5", "Q10"}));
@@ -188,7 +189,8 @@ TEST(CircleLine, OrdersFromMainPartBoundaryAndClosesOverOrigin)
     EXPECT_EQ(stretch.firstAsNext(), eqpByName("VX4"));
 
     BeamLineEqpIterator range(ring, Sector::find("K1"), Sector::find("M1"));
-    EXPECT_EQ(walk(range), (QStringList{"VX3", "r6", "r7", "VX4", "r8", "r9", "VX5", "r0", "C1", "r1", "VX1"}));
+    EXPECT_EQ(walk(range),
+              (QStringList{"VX3", "r6", "r7", "VX4", "r8", "r9", "VX5", "r0", "C1", "r1", "VX1"}));
     DataPool::getInstance().reset(true);
 }
 

@@ -11,17 +11,21 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 const char widgetFile[] =
     "<controllable>\n"
     "<mainPart name=\"MP1\" pvssName=\"MP1_DP\"/>\n"
-    "<widgetSet name=\"BELOW\"><widgetConfig type=\"Normal\" vertLoc=\"BelowLine\" connLineX=\"1\" connLineY=\"2\" "
+    "<widgetSet name=\"BELOW\"><widgetConfig type=\"Normal\" vertLoc=\"BelowLine\" connLineX=\"1\" "
+    "connLineY=\"2\" "
     "connWidgetX=\"3\" connWidgetY=\"4\" width=\"5\" height=\"6\" file=\"below.pnl\" inWidgetOffsetX=\"7\" "
     "inWidgetOffsetY=\"-8\" notConnectedToVac=\"true\"/></widgetSet>\n"
     "<widgetSet name=\"PREF\">"
-    "<widgetConfig type=\"NormalDefault\" vertLoc=\"OnLine\" connLineX=\"0\" connLineY=\"0\" connWidgetX=\"0\" "
+    "<widgetConfig type=\"NormalDefault\" vertLoc=\"OnLine\" connLineX=\"0\" connLineY=\"0\" "
+    "connWidgetX=\"0\" "
     "connWidgetY=\"0\" width=\"1\" height=\"1\" file=\"default.pnl\"/>"
-    "<widgetConfig type=\"NormalAlternative\" vertLoc=\"OnLine\" connLineX=\"0\" connLineY=\"0\" connWidgetX=\"0\" "
+    "<widgetConfig type=\"NormalAlternative\" vertLoc=\"OnLine\" connLineX=\"0\" connLineY=\"0\" "
+    "connWidgetX=\"0\" "
     "connWidgetY=\"0\" width=\"1\" height=\"1\" file=\"alternative.pnl\"/>"
     "<widgetConfig type=\"Reverse\" vertLoc=\"AboveLine\" connLineX=\"0\" connLineY=\"0\" connWidgetX=\"0\" "
     "connWidgetY=\"0\" width=\"1\" height=\"1\" file=\"reverse.pnl\"/></widgetSet>\n"
@@ -49,7 +53,10 @@ protected:
     }
     void TearDown() override { DataPool::getInstance().reset(true); }
 
-    static QString fileOf(const EqpWidget *widget) { return widget ? widget->getFileName() : QString("null"); }
+    static QString fileOf(const EqpWidget *widget)
+    {
+        return widget ? widget->getFileName() : QString("null");
+    }
 
     QTemporaryDir dir;
 };
@@ -110,7 +117,8 @@ TEST_F(WidgetSets, ChoosesTheBestScoringWidget)
         {"TIE", true, true, "first.pnl"},      {"PLAIN", true, false, "null"},
     };
     for (const DirectionQuery &q : byDirection) {
-        const QString expected = QString::fromLatin1(q.file) == "null" ? QString() : QString::fromLatin1(q.file);
+        const QString expected =
+            QString::fromLatin1(q.file) == "null" ? QString() : QString::fromLatin1(q.file);
         const EqpWidget *widget = EqpWidgetSet::getWidget(q.set, q.reverse, q.alternative);
         ASSERT_NE(widget, nullptr) << q.set;
         if (!expected.isEmpty()) {
