@@ -107,3 +107,48 @@ TEST(RunTest, GoldenRunOfEveryDataFunctionOnTheRing)
 }
 
 } // namespace
+
+namespace {
+
+// zolt load and zolt query, which drive the same functions through the host.
+TEST(RunTest, LoadAndQueryCommands)
+{
+    const QString fixture = QString(ZOLT_FIXTURES_DIR) + "/ctrl-sectors";
+    struct Case {
+        QStringList args;
+        int exitCode;
+        QString out;
+        QString err; // part of standard error
+    } cases[] = {
+        {{"load", fixture}, 0, "passive: 3\n", ""},
+        {{"load", "/nonexistent/config"}, 1, "passive: -1\n", ""},
+        {{"query", fixture, "main-parts"}, 0, "MP1\nMP2\n", ""},
+        {{"query", fixture, "sectors", "MP2"}, 0, "C\nD\n", ""},
+        {{"query", fixture, "sectors", "MP2", "NOPE"}, 1, "",
+         R"({"prio":2,"type":3,"code":76,"notes":["zolt query","ZoltGetSectorsOfMainParts","Unknown main part <NOPE>"]})"},
+        {{"query", fixture, "devices", "D", "C"}, 0, QString::fromUtf8("VVS3\nVGD\nVVS2\nVPé\n"), ""},
+        {{"query", fixture, "natures", "B", "C", "C"}, 0, "VVS 6\nVG 1\nVP 2\n", ""},
+        {{"query", fixture, "location", QString::fromUtf8("VPé")}, 0, "P1 72.5\n", ""},
+        {{"query", fixture, "sector-location", "VVS3"}, 0,
+         "vacType: 1\nsector1: C\nsector2: D\nmainPart: MP2\nisBorder: true\n", ""},
+        {{"query", fixture, "distance", "VVS3"}, 0, "10\n", ""},
+        {{"query", fixture, "distance", "NOPE"}, 1, "", "Unknown eqp 'NOPE'"},
+        {{"query", fixture, "colour"}, 2, "", "unknown question or wrong arguments: colour"},
+        {{"query", "/nonexistent/config", "main-parts"}, 1, "", "cannot load /nonexistent/config (passive -1"},
+    };
+    for (const Case &c : cases) {
+        RunResult r = runZolt(c.args);
+        const QString what = c.args.join(' ');
+        EXPECT_EQ(r.exitCode, c.exitCode) << qPrintable(what) << "\n" << qPrintable(r.err);
+        if (c.args.first() == "load") {
+            EXPECT_TRUE(r.out.startsWith(c.out)) << qPrintable(what) << "\n" << qPrintable(r.out);
+        } else {
+            EXPECT_EQ(r.out, c.out) << qPrintable(what);
+        }
+        EXPECT_TRUE(r.err.contains(c.err)) << qPrintable(what) << "\n" << qPrintable(r.err);
+    }
+    RunResult loaded = runZolt({"load", fixture});
+    EXPECT_TRUE(loaded.out.endsWith("active: 1\n  2 main parts, 4 sectors, 1 controllers\n")) << qPrintable(loaded.out);
+}
+
+} // namespace

@@ -34,7 +34,7 @@ QStringList CtrlSession::libraryDirs()
     return dirs;
 }
 
-bool CtrlSession::loadExtension(const QString &name, QString &error)
+bool CtrlSession::loadExtension(const QString &name, QString &error, QString *loadedPath)
 {
     const QStringList dirs = libraryDirs();
     std::vector<std::string> searchDirs;
@@ -50,6 +50,8 @@ bool CtrlSession::loadExtension(const QString &name, QString &error)
         error = QString::fromStdString(why);
         return false;
     }
+    if (loadedPath)
+        *loadedPath = QString::fromStdString(path);
     return true;
 }
 

@@ -22,8 +22,9 @@ public:
 
     // ZOLT_LIB_PATH (colon-separated), then ../lib relative to the tool, then the tool's own directory.
     static QStringList libraryDirs();
-    // Finds and loads an extension library by name ("ZoltData") or path.
-    bool loadExtension(const QString &name, QString &error);
+    // Finds and loads an extension library by name ("ZoltData") or path;
+    // path (when given) receives the file loaded.
+    bool loadExtension(const QString &name, QString &error, QString *path = nullptr);
 
     // Calls an extension function; null (found false) when no loaded extension has it.
     const Variable *call(const QString &name, ExprList *args, bool *found = nullptr);
