@@ -1,6 +1,9 @@
 #include "ArchiveDp.h"
 
-ArchiveDp::~ArchiveDp() { qDeleteAll(dpes); }
+ArchiveDp::~ArchiveDp()
+{
+    qDeleteAll(dpes);
+}
 
 ArchiveDpe *ArchiveDp::findOrAddDpe(const QString &dpeName)
 {

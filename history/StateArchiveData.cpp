@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <limits>
 
-namespace {
+namespace
+{
 // Owns the instances for the life of the library.
 struct Registry {
     QList<StateArchiveData *> archives;
@@ -27,22 +28,43 @@ Registry &registry()
 // above the rank): one branch-free comparison per tree level.
 using MergeHead = unsigned __int128;
 const quint64 signBit = quint64(1) << 63;
-inline MergeHead makeHead(qint64 ts, quint64 rank) { return (MergeHead(quint64(ts) ^ signBit) << 64) | rank; }
-inline qint64 headTs(MergeHead h) { return qint64(quint64(h >> 64) ^ signBit); }
-inline quint64 headRank(MergeHead h) { return quint64(h); }
+inline MergeHead makeHead(qint64 ts, quint64 rank)
+{
+    return (MergeHead(quint64(ts) ^ signBit) << 64) | rank;
+}
+inline qint64 headTs(MergeHead h)
+{
+    return qint64(quint64(h >> 64) ^ signBit);
+}
+inline quint64 headRank(MergeHead h)
+{
+    return quint64(h);
+}
 #else
 struct MergeHead {
     qint64 ts;
     quint64 rank;
     bool operator<(const MergeHead &o) const { return ts < o.ts || (ts == o.ts && rank < o.rank); }
 };
-inline MergeHead makeHead(qint64 ts, quint64 rank) { return MergeHead{ts, rank}; }
-inline qint64 headTs(const MergeHead &h) { return h.ts; }
-inline quint64 headRank(const MergeHead &h) { return h.rank; }
+inline MergeHead makeHead(qint64 ts, quint64 rank)
+{
+    return MergeHead{ts, rank};
+}
+inline qint64 headTs(const MergeHead &h)
+{
+    return h.ts;
+}
+inline quint64 headRank(const MergeHead &h)
+{
+    return h.rank;
+}
 #endif
 } // namespace
 
-Registry::~Registry() { qDeleteAll(archives); }
+Registry::~Registry()
+{
+    qDeleteAll(archives);
+}
 
 int StateArchiveData::create()
 {
@@ -73,9 +95,15 @@ bool StateArchiveData::remove(int id)
     return true;
 }
 
-const QList<StateArchiveData *> &StateArchiveData::getArchives() { return registry().archives; }
+const QList<StateArchiveData *> &StateArchiveData::getArchives()
+{
+    return registry().archives;
+}
 
-StateArchiveData::~StateArchiveData() { qDeleteAll(dps); }
+StateArchiveData::~StateArchiveData()
+{
+    qDeleteAll(dps);
+}
 
 ArchiveDpe *StateArchiveData::findOrAddDpe(const QString &dpName, const QString &dpeName)
 {

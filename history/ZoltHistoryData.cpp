@@ -10,7 +10,8 @@
 
 #include <limits>
 
-namespace {
+namespace
+{
 const FunctionListRec functions[] = {
     {INTEGER_VAR, "ZoltStateArchiveCreate", "()", false},
     {INTEGER_VAR, "ZoltStateArchiveSetValues",
@@ -54,9 +55,15 @@ void setTime(TimeVar &t, qint64 msecs)
     t.setValue(seconds, millis * 1000000);
 }
 
-QString text(const TextVar &var) { return QString::fromLatin1(var.getValue().c_str(), int(var.getValue().len())); }
+QString text(const TextVar &var)
+{
+    return QString::fromLatin1(var.getValue().c_str(), int(var.getValue().len()));
+}
 
-QString notFound(int id) { return QString("State archive data instance with ID %1 not found").arg(id); }
+QString notFound(int id)
+{
+    return QString("State archive data instance with ID %1 not found").arg(id);
+}
 } // namespace
 
 ZoltHistoryData::ZoltHistoryData(BaseExternHdl *next) : ZoltExternHdl(next, functionCount, functions) {}
@@ -112,7 +119,10 @@ StateArchiveData *ZoltHistoryData::findArchive(CallRecord &call, int id, DynVar 
     return archive;
 }
 
-int ZoltHistoryData::archiveCreate(CallRecord &) { return StateArchiveData::create(); }
+int ZoltHistoryData::archiveCreate(CallRecord &)
+{
+    return StateArchiveData::create();
+}
 
 int ZoltHistoryData::archiveSetValues(CallRecord &call)
 {
@@ -122,12 +132,10 @@ int ZoltHistoryData::archiveSetValues(CallRecord &call)
     DynVar values(DYNANYTYPE_VAR);
     DynVar times(DYNTIME_VAR);
     Variable *exceptionInfo = nullptr;
-    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
-                        {"dpName", TEXT_VAR, &dpName, nullptr},
-                        {"dpeName", TEXT_VAR, &dpeName, nullptr},
-                        {"values", DYNANYTYPE_VAR, &values, nullptr},
-                        {"times", DYNTIME_VAR, &times, nullptr},
-                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    ArgDescr descr[] = {
+        {"id", INTEGER_VAR, &id, nullptr},        {"dpName", TEXT_VAR, &dpName, nullptr},
+        {"dpeName", TEXT_VAR, &dpeName, nullptr}, {"values", DYNANYTYPE_VAR, &values, nullptr},
+        {"times", DYNTIME_VAR, &times, nullptr},  {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
     if (!getArgs(call, descr, 6))
         return -1;
     DynVar &exceptions = *static_cast<DynVar *>(exceptionInfo);
@@ -333,6 +341,12 @@ int ZoltHistoryData::archiveDelete(CallRecord &call)
     return 0;
 }
 
-ZOLT_CTRL_ENTRY const char *getVersionString() { return "316000"; }
+ZOLT_CTRL_ENTRY const char *getVersionString()
+{
+    return "316000";
+}
 
-ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next) { return new ZoltHistoryData(next); }
+ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next)
+{
+    return new ZoltHistoryData(next);
+}

@@ -23,13 +23,17 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+namespace
+{
 using Clock = std::chrono::steady_clock;
 
 const qint64 DAY_START = 1767225600000; // 2026-01-01 00:00 UTC
 const qint64 DAY_MS = 24 * 3600 * 1000;
 
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
 
 double median(std::vector<double> v)
 {

@@ -6,7 +6,8 @@
 #include <QJsonObject>
 #include <QProcess>
 
-namespace {
+namespace
+{
 struct ZoltRun {
     int status = -1;
     QJsonObject json;
@@ -35,7 +36,10 @@ ZoltRun zolt(const QStringList &args, const char *tz = "UTC", const char *comman
     return r;
 }
 
-QString fixture(const char *name) { return QString(ZOLT_FIXTURES_DIR "/history-csv/") + name; }
+QString fixture(const char *name)
+{
+    return QString(ZOLT_FIXTURES_DIR "/history-csv/") + name;
+}
 
 QStringList strings(const QJsonValue &v)
 {
@@ -129,10 +133,10 @@ TEST(ArchiveCommand, ScriptsUseTheExtension)
 {
     const ZoltRun r = zolt({QString(ZOLT_FIXTURES_DIR "/history-script/archive.ctl")}, "UTC", "run");
     ASSERT_EQ(r.status, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out.split('\n', Qt::SkipEmptyParts),
-              (QStringList{
-                  R"([1,0,["2026-03-02T10:00:00.000","2026-03-02T10:00:00.500","2026-03-02T10:00:01.000"]])",
-                  R"([2,[".RR1",".MODE"],[true,7]])",
-                  R"([1,"2026-03-02T10:00:00.500",2,2,3])",
-                  R"([0,-1,["ERROR","ZoltStateArchiveDelete(): State archive data instance with ID 1 not found",""]])"}));
+    EXPECT_EQ(
+        r.out.split('\n', Qt::SkipEmptyParts),
+        (QStringList{
+            R"([1,0,["2026-03-02T10:00:00.000","2026-03-02T10:00:00.500","2026-03-02T10:00:01.000"]])",
+            R"([2,[".RR1",".MODE"],[true,7]])", R"([1,"2026-03-02T10:00:00.500",2,2,3])",
+            R"([0,-1,["ERROR","ZoltStateArchiveDelete(): State archive data instance with ID 1 not found",""]])"}));
 }

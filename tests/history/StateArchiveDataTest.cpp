@@ -9,7 +9,8 @@
 #include <algorithm>
 #include <random>
 
-namespace {
+namespace
+{
 // 10:00:00.000 on a fixed day, in UTC milliseconds.
 const qint64 T0 = QDateTime(QDate(2026, 3, 2), QTime(10, 0), Qt::UTC).toMSecsSinceEpoch();
 
@@ -185,12 +186,12 @@ TEST_F(StateArchive, PreviousAndNextTimeStamps)
         qint64 next;
     };
     const Case cases[] = {
-        {0, 0, -1, 1, 500},      // earliest: nothing before
-        {500, 1, 0, 1, 1000},    // both elements change at 500
-        {700, 1, 500, 1, 1000},  // between two recorded time stamps
-        {1000, 1, 500, 0, -1},   // latest: nothing after
-        {-100, 0, -1, 1, 0},     // before everything
-        {5000, 1, 1000, 0, -1},  // after everything
+        {0, 0, -1, 1, 500},     // earliest: nothing before
+        {500, 1, 0, 1, 1000},   // both elements change at 500
+        {700, 1, 500, 1, 1000}, // between two recorded time stamps
+        {1000, 1, 500, 0, -1},  // latest: nothing after
+        {-100, 0, -1, 1, 0},    // before everything
+        {5000, 1, 1000, 0, -1}, // after everything
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at);
@@ -287,7 +288,7 @@ TEST_F(StateArchive, SeriesSearches)
         qint64 before, after;
         int exact; // -1 none
     };
-    const Case cases[] = {{5, -1, 10, -1}, {10, -1, 20, 10}, {15, 10, 20, -1},
+    const Case cases[] = {{5, -1, 10, -1},  {10, -1, 20, 10}, {15, 10, 20, -1},
                           {20, 10, 30, 99}, {30, 20, -1, 30}, {31, 30, -1, -1}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.at);

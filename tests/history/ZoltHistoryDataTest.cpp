@@ -14,11 +14,15 @@
 #include <cstdlib>
 #include <ctime>
 
-namespace {
+namespace
+{
 // 2026-03-02 10:00:00 UTC
 const long long S0 = 1772445600;
 
-TimeVar *timeAt(long long seconds, long long nanos = 0) { return new TimeVar(seconds, nanos); }
+TimeVar *timeAt(long long seconds, long long nanos = 0)
+{
+    return new TimeVar(seconds, nanos);
+}
 
 DynVar dynTimes(std::initializer_list<std::pair<long long, long long>> items)
 {
@@ -96,14 +100,16 @@ protected:
     {
         DynVar times(DYNTIME_VAR);
         DynVar exceptionInfo(DYNTEXT_VAR);
-        EXPECT_EQ(HistoryCall().val(id).ref(times).ref(exceptionInfo).run(host, "ZoltStateArchiveGetAllTs"), 0);
+        EXPECT_EQ(HistoryCall().val(id).ref(times).ref(exceptionInfo).run(host, "ZoltStateArchiveGetAllTs"),
+                  0);
         return timeList(times);
     }
     // A at +0, +0.5 s, +1 s and B at +0.5 s of data point "VGP.1", processed.
     int sample()
     {
         const int id = create();
-        EXPECT_EQ(setValues(id, "VGP.1", ".A", dynAny({new IntegerVar(1), new IntegerVar(2), new IntegerVar(3)}),
+        EXPECT_EQ(setValues(id, "VGP.1", ".A",
+                            dynAny({new IntegerVar(1), new IntegerVar(2), new IntegerVar(3)}),
                             dynTimes({{S0, 0}, {S0, 500000000}, {S0 + 1, 0}})),
                   0);
         EXPECT_EQ(setValues(id, "VGP.1", ".B", dynAny({new BitVar(true)}), dynTimes({{S0, 500000000}})), 0);
@@ -119,11 +125,11 @@ protected:
 
 TEST_F(HistoryExtension, TableHasTheTenFunctionsInOrder)
 {
-    const char *names[] = {"ZoltStateArchiveCreate",          "ZoltStateArchiveSetValues",
-                           "ZoltStateArchiveProcess",         "ZoltStateArchiveGetAllTs",
-                           "ZoltStateArchiveGetValues",       "ZoltStateArchiveGetPreviousTs",
-                           "ZoltStateArchiveGetNextTs",       "ZoltStateArchiveNeighbourIndexes",
-                           "ZoltStateArchiveClear",           "ZoltStateArchiveDelete"};
+    const char *names[] = {"ZoltStateArchiveCreate",    "ZoltStateArchiveSetValues",
+                           "ZoltStateArchiveProcess",   "ZoltStateArchiveGetAllTs",
+                           "ZoltStateArchiveGetValues", "ZoltStateArchiveGetPreviousTs",
+                           "ZoltStateArchiveGetNextTs", "ZoltStateArchiveNeighbourIndexes",
+                           "ZoltStateArchiveClear",     "ZoltStateArchiveDelete"};
     ASSERT_EQ(handler->getFunctionCount(), 10u);
     for (unsigned int i = 0; i < 10; ++i) {
         const FunctionListRec *rec = handler->getFunction(i);
@@ -154,9 +160,9 @@ TEST_F(HistoryExtension, CreateNumbersFromOneAndDeleteFreesTheId)
     // Delete of a missing id appends to what exceptionInfo holds.
     EXPECT_EQ(HistoryCall().val(7).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete"), -1);
     EXPECT_EQ(texts(exceptionInfo),
-              (std::vector<std::string>{"kept", "ERROR",
-                                        "ZoltStateArchiveDelete(): State archive data instance with ID 7 not found",
-                                        ""}));
+              (std::vector<std::string>{
+                  "kept", "ERROR",
+                  "ZoltStateArchiveDelete(): State archive data instance with ID 7 not found", ""}));
 }
 
 TEST_F(HistoryExtension, EveryFunctionRefusesAnUnknownId)
@@ -169,10 +175,10 @@ TEST_F(HistoryExtension, EveryFunctionRefusesAnUnknownId)
     // Each call: id 99, then the function's other inputs, then its outputs.
     DynVar values = dynAny({new IntegerVar(1)});
     DynVar times = dynTimes({{S0, 0}});
-    for (const char *name : {"ZoltStateArchiveSetValues", "ZoltStateArchiveProcess", "ZoltStateArchiveGetAllTs",
-                             "ZoltStateArchiveGetValues", "ZoltStateArchiveGetPreviousTs",
-                             "ZoltStateArchiveGetNextTs", "ZoltStateArchiveNeighbourIndexes",
-                             "ZoltStateArchiveClear"}) {
+    for (const char *name :
+         {"ZoltStateArchiveSetValues", "ZoltStateArchiveProcess", "ZoltStateArchiveGetAllTs",
+          "ZoltStateArchiveGetValues", "ZoltStateArchiveGetPreviousTs", "ZoltStateArchiveGetNextTs",
+          "ZoltStateArchiveNeighbourIndexes", "ZoltStateArchiveClear"}) {
         SCOPED_TRACE(name);
         const std::string fn = name;
         DynVar exceptionInfo = dynText({"old", "entries"});
@@ -198,7 +204,8 @@ TEST_F(HistoryExtension, EveryFunctionRefusesAnUnknownId)
         call.ref(exceptionInfo, "exceptionInfo");
         EXPECT_EQ(call.run(host, name), -1);
         EXPECT_EQ(texts(exceptionInfo),
-                  (std::vector<std::string>{"ERROR", fn + "(): State archive data instance with ID 99 not found", ""}));
+                  (std::vector<std::string>{
+                      "ERROR", fn + "(): State archive data instance with ID 99 not found", ""}));
         EXPECT_EQ(outTimes.getNumberOfItems(), fn == "ZoltStateArchiveGetAllTs" ? 0u : 1u);
         EXPECT_EQ(dpes.getNumberOfItems(), fn == "ZoltStateArchiveGetValues" ? 0u : 1u);
         EXPECT_EQ(anys.getNumberOfItems(), fn == "ZoltStateArchiveGetValues" ? 0u : 1u);
@@ -216,10 +223,11 @@ TEST_F(HistoryExtension, SetValuesRefusesListsOfDifferentLengths)
     EXPECT_EQ(setValues(id, "dp", ".e", dynAny({new IntegerVar(1), new IntegerVar(2), new IntegerVar(3)}),
                         dynTimes({{S0, 0}, {S0 + 1, 0}}), &exceptionInfo),
               -1);
-    EXPECT_EQ(texts(exceptionInfo),
-              (std::vector<std::string>{
-                  "ERROR", "ZoltStateArchiveSetValues(): Number of timestamps 2 does not match number of values 3",
-                  ""}));
+    EXPECT_EQ(
+        texts(exceptionInfo),
+        (std::vector<std::string>{
+            "ERROR", "ZoltStateArchiveSetValues(): Number of timestamps 2 does not match number of values 3",
+            ""}));
     EXPECT_EQ(process(id), 0);
     EXPECT_TRUE(allTs(id).empty());
 }
@@ -343,12 +351,17 @@ TEST_F(HistoryExtension, PreviousAndNextTimeStamps)
     }
     TimeVar out(1, 1);
     DynVar exceptionInfo(DYNTEXT_VAR);
-    EXPECT_EQ(HistoryCall().val(id).val("VGP.%1").val(timeAt(S0)).ref(out).ref(exceptionInfo).run(
-                  host, "ZoltStateArchiveGetNextTs"),
+    EXPECT_EQ(HistoryCall()
+                  .val(id)
+                  .val("VGP.%1")
+                  .val(timeAt(S0))
+                  .ref(out)
+                  .ref(exceptionInfo)
+                  .run(host, "ZoltStateArchiveGetNextTs"),
               -1);
     EXPECT_EQ(texts(exceptionInfo),
-              (std::vector<std::string>{"ERROR", "ZoltStateArchiveGetNextTs(): DP <VGP.%1> not found in state archive pool",
-                                        ""}));
+              (std::vector<std::string>{
+                  "ERROR", "ZoltStateArchiveGetNextTs(): DP <VGP.%1> not found in state archive pool", ""}));
     EXPECT_EQ(out.getSeconds(), 1);
 }
 
@@ -358,8 +371,14 @@ TEST_F(HistoryExtension, NeighbourIndexesArePositionsInTheListOfAllTimeStamps)
     IntegerVar prev(-1), next(-1);
     DynVar exceptionInfo(DYNTEXT_VAR);
     auto indexes = [&](const char *dp, TimeVar *ts) {
-        return HistoryCall().val(id).val(dp).val(ts).ref(prev).ref(next).ref(exceptionInfo).run(
-            host, "ZoltStateArchiveNeighbourIndexes");
+        return HistoryCall()
+            .val(id)
+            .val(dp)
+            .val(ts)
+            .ref(prev)
+            .ref(next)
+            .ref(exceptionInfo)
+            .run(host, "ZoltStateArchiveNeighbourIndexes");
     };
     EXPECT_EQ(indexes("VGP.1", timeAt(S0, 500000000)), 2);
     EXPECT_EQ(prev.getValue(), 1);
@@ -370,9 +389,10 @@ TEST_F(HistoryExtension, NeighbourIndexesArePositionsInTheListOfAllTimeStamps)
     EXPECT_EQ(indexes("nope", timeAt(S0)), -1);
     EXPECT_EQ(prev.getValue(), 0);
     EXPECT_EQ(next.getValue(), 0);
-    EXPECT_EQ(texts(exceptionInfo),
-              (std::vector<std::string>{
-                  "ERROR", "ZoltStateArchiveNeighbourIndexes(): DP <nope> not found in state archive pool", ""}));
+    EXPECT_EQ(
+        texts(exceptionInfo),
+        (std::vector<std::string>{
+            "ERROR", "ZoltStateArchiveNeighbourIndexes(): DP <nope> not found in state archive pool", ""}));
 }
 
 TEST_F(HistoryExtension, ClearEmptiesTheArchiveAndKeepsItsId)
@@ -408,16 +428,27 @@ TEST_F(HistoryExtension, TimesKeepMillisecondsAndIgnoreLocalTime)
                              {S0, 123000000}, {summer, 999000000}, {winter, 123000000}}));
     TimeVar out;
     DynVar exceptionInfo(DYNTEXT_VAR);
-    EXPECT_EQ(HistoryCall().val(id).val("dp").val(timeAt(winter)).ref(out).ref(exceptionInfo).run(
-                  host, "ZoltStateArchiveGetPreviousTs"),
+    EXPECT_EQ(HistoryCall()
+                  .val(id)
+                  .val("dp")
+                  .val(timeAt(winter))
+                  .ref(out)
+                  .ref(exceptionInfo)
+                  .run(host, "ZoltStateArchiveGetPreviousTs"),
               1);
     EXPECT_EQ(out.getSeconds(), summer);
     EXPECT_EQ(out.getNanoSeconds(), 999000000);
     // A time given with nanoseconds finds the value of its millisecond.
     DynVar dpes(DYNTEXT_VAR);
     DynVar values(DYNANYTYPE_VAR);
-    EXPECT_EQ(HistoryCall().val(id).val("dp").val(timeAt(winter, 123999999)).ref(dpes).ref(values).ref(exceptionInfo).run(
-                  host, "ZoltStateArchiveGetValues"),
+    EXPECT_EQ(HistoryCall()
+                  .val(id)
+                  .val("dp")
+                  .val(timeAt(winter, 123999999))
+                  .ref(dpes)
+                  .ref(values)
+                  .ref(exceptionInfo)
+                  .run(host, "ZoltStateArchiveGetValues"),
               1);
     EXPECT_EQ(texts(values), std::vector<std::string>{"2"});
 
@@ -473,11 +504,23 @@ TEST_F(HistoryExtension, NamesAreLatin1AndExact)
     DynVar dpes(DYNTEXT_VAR);
     DynVar values(DYNANYTYPE_VAR);
     DynVar exceptionInfo(DYNTEXT_VAR);
-    EXPECT_EQ(HistoryCall().val(id).val("Vanne\xe9").val(timeAt(S0)).ref(dpes).ref(values).ref(exceptionInfo).run(
-                  host, "ZoltStateArchiveGetValues"),
+    EXPECT_EQ(HistoryCall()
+                  .val(id)
+                  .val("Vanne\xe9")
+                  .val(timeAt(S0))
+                  .ref(dpes)
+                  .ref(values)
+                  .ref(exceptionInfo)
+                  .run(host, "ZoltStateArchiveGetValues"),
               1);
     EXPECT_EQ(texts(dpes), std::vector<std::string>{".\xe9tat"});
-    EXPECT_EQ(HistoryCall().val(id).val("vanne\xe9").val(timeAt(S0)).ref(dpes).ref(values).ref(exceptionInfo).run(
-                  host, "ZoltStateArchiveGetValues"),
+    EXPECT_EQ(HistoryCall()
+                  .val(id)
+                  .val("vanne\xe9")
+                  .val(timeAt(S0))
+                  .ref(dpes)
+                  .ref(values)
+                  .ref(exceptionInfo)
+                  .run(host, "ZoltStateArchiveGetValues"),
               0);
 }

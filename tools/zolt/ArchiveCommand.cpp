@@ -27,7 +27,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 int archive(const QStringList &args);
 
 const ZoltCommand command("archive", "archive FILE.csv [--at TIME --dp NAME]",
@@ -85,7 +86,10 @@ QString formatTime(qint64 msecs)
     return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
-qint64 toMSecs(const TimeVar &t) { return qint64(t.getSeconds()) * 1000 + t.getMilliSeconds(); }
+qint64 toMSecs(const TimeVar &t)
+{
+    return qint64(t.getSeconds()) * 1000 + t.getMilliSeconds();
+}
 
 TimeVar *newTime(qint64 msecs)
 {
@@ -383,10 +387,11 @@ int printState(CtrlSession &session, int id, const QString &dp, qint64 at)
     }
 
     QTextStream out(stdout);
-    out << "{\n  \"dp\": " << CtrlSession::jsonString(dp) << ",\n  \"at\": " << CtrlSession::jsonString(formatTime(at))
-        << ",\n  \"state\": ";
+    out << "{\n  \"dp\": " << CtrlSession::jsonString(dp)
+        << ",\n  \"at\": " << CtrlSession::jsonString(formatTime(at)) << ",\n  \"state\": ";
     if (count > 0) {
-        out << "{\n    \"time\": " << CtrlSession::jsonString(formatTime(stateTime)) << ",\n    \"values\": [";
+        out << "{\n    \"time\": " << CtrlSession::jsonString(formatTime(stateTime))
+            << ",\n    \"values\": [";
         for (unsigned int i = 1; i <= dpes.getNumberOfItems(); ++i) {
             const Variable *any = values.getAt(i);
             const Variable *held =
@@ -436,8 +441,9 @@ int archive(const QStringList &args)
         return usage("--at and --dp go together");
     qint64 at = 0;
     if (hasAt && !parseTime(atText, at))
-        return usage(QString("invalid time '%1' (expected ISO 8601 local time such as 2026-03-02T10:00:00.500)")
-                         .arg(atText));
+        return usage(
+            QString("invalid time '%1' (expected ISO 8601 local time such as 2026-03-02T10:00:00.500)")
+                .arg(atText));
 
     std::vector<Series> series;
     QStringList errors;
