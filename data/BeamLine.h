@@ -79,6 +79,8 @@ public:
     void resize();
     void move(float dx, float dy);
     void findGeoLimits(bool force);
+    // Ends the transform in progress on this line (used when the outermost transform returns).
+    void clearTransformBusy() { transformBusy = false; }
 
     // Sector order.
     void orderSectorsOfCircularLine(QStringList &errors);

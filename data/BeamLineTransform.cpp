@@ -6,19 +6,48 @@
 #include "Eqp.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
-// Marks a line busy for the duration of one transform, so that a propagation
-// coming back to it along a connection stops there.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(bool &flag) : flag(flag) { flag = true; }
-    ~BusyGuard() { flag = false; }
-
-private:
-    bool &flag;
+// One outermost transform and everything it propagates to. A line reached
+// along a connection is queued rather than transformed from inside its
+// parent's loop, so a long chain of connected lines does not deepen the
+// stack; every line stays busy until the outermost call ends, so each one is
+// transformed at most once per outermost call, even when it is connected to
+// the same parent at both ends.
+struct TransformSession {
+    bool active = false;
+    QList<BeamLine *> touched;
+    QList<std::function<void()>> pending;
 };
+
+TransformSession &session()
+{
+    static TransformSession instance;
+    return instance;
+}
+
+// Runs `work` on `line` now (outermost call) or after the current line (propagated call).
+void runTransform(BeamLine *line, bool &busy, const std::function<void()> &work)
+{
+    if (busy)
+        return;
+    busy = true;
+    TransformSession &s = session();
+    s.touched.append(line);
+    if (s.active) {
+        s.pending.append(work);
+        return;
+    }
+    s.active = true;
+    work();
+    while (!s.pending.isEmpty())
+        s.pending.takeFirst()();
+    s.active = false;
+    for (BeamLine *l : qAsConst(s.touched))
+        l->clearTransformBusy();
+    s.touched.clear();
+}
 } // namespace
 
 void BeamLine::findReferencePointForTransformation(float &x, float &y)
@@ -68,11 +97,10 @@ void BeamLine::turn()
 
 void BeamLine::turn(float cx, float cy, float angle)
 {
-    if (transformBusy)
-        return;
-    BusyGuard guard(transformBusy);
-    for (BeamLinePart *part : qAsConst(parts))
-        part->turn(cx, cy, angle);
+    runTransform(this, transformBusy, [this, cx, cy, angle] {
+        for (BeamLinePart *part : qAsConst(parts))
+            part->turn(cx, cy, angle);
+    });
 }
 
 void BeamLine::resize()
@@ -86,22 +114,20 @@ void BeamLine::resize()
 
 void BeamLine::resize(float cx, float cy, float coef)
 {
-    if (transformBusy)
-        return;
-    BusyGuard guard(transformBusy);
-    const bool followEnd = !circle && !startPart.isEmpty();
-    for (BeamLinePart *part : qAsConst(parts))
-        part->resize(cx, cy, coef, followEnd);
+    runTransform(this, transformBusy, [this, cx, cy, coef] {
+        const bool followEnd = !circle && !startPart.isEmpty();
+        for (BeamLinePart *part : qAsConst(parts))
+            part->resize(cx, cy, coef, followEnd);
+    });
 }
 
 void BeamLine::move(float dx, float dy)
 {
-    if (transformBusy)
-        return;
-    BusyGuard guard(transformBusy);
-    const bool followEnd = !circle && !startPart.isEmpty();
-    for (BeamLinePart *part : qAsConst(parts))
-        part->move(dx, dy, followEnd);
+    runTransform(this, transformBusy, [this, dx, dy] {
+        const bool followEnd = !circle && !startPart.isEmpty();
+        for (BeamLinePart *part : qAsConst(parts))
+            part->move(dx, dy, followEnd);
+    });
 }
 
 void BeamLine::findGeoLimits(bool force)

@@ -1,6 +1,7 @@
 #include "DataPool.h"
 
 #include "BeamLine.h"
+#include "BeamLinePart.h"
 #include "ConfigParser_p.h"
 #include "DebugCtl.h"
 #include "Eqp.h"
@@ -44,6 +45,8 @@ void DataPool::clearModel()
     minPcoDistance = 20;
     nameDictionary.clear();
     masterDictionary.clear();
+    lineByName.clear();
+    linesByPartition.clear();
     qDeleteAll(lines);
     lines.clear();
     qDeleteAll(controllers);
@@ -200,6 +203,8 @@ bool DataPool::parseVacConfig(const QString &fileName, QStringList &errors)
 bool DataPool::passivePostParse(QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), "DataPool::passivePostParse() start");
+    // Connections and transforms look lines up by name and partition at every marker.
+    buildLineIndex();
     for (BeamLine *line : qAsConst(lines)) {
         if (!line->finish(errors))
             return false;
@@ -220,8 +225,25 @@ bool DataPool::passivePostParse(QStringList &errors)
     return true;
 }
 
+void DataPool::buildLineIndex()
+{
+    lineByName.clear();
+    linesByPartition.clear();
+    for (BeamLine *line : qAsConst(lines)) {
+        if (!lineByName.contains(line->getName()))
+            lineByName.insert(line->getName(), line);
+        for (const BeamLinePart *part : line->getParts()) {
+            QList<BeamLine *> &withPart = linesByPartition[part->getName()];
+            if (withPart.isEmpty() || withPart.last() != line)
+                withPart.append(line);
+        }
+    }
+}
+
 BeamLine *DataPool::findLine(const QString &name) const
 {
+    if (!lineByName.isEmpty())
+        return lineByName.value(name, nullptr);
     for (BeamLine *line : lines) {
         if (line->getName() == name)
             return line;
@@ -312,7 +334,9 @@ void DataPool::addMasterRef(const QString &masterName, Eqp *eqp)
 
 bool DataPool::addLineStartEnd(Eqp *marker, const QString &partName)
 {
-    for (BeamLine *line : qAsConst(lines)) {
+    // Only lines with a part of that partition can accept the marker.
+    const QList<BeamLine *> &candidates = linesByPartition.isEmpty() ? lines : linesByPartition.value(partName);
+    for (BeamLine *line : candidates) {
         if (kyrFormat && !line->isCircle())
             continue;
         if (line->addLineStartEnd(marker, partName))

@@ -97,6 +97,7 @@ private:
     // Main parts and sectors part of the dump.
     void dumpActiveRegistries(QTextStream &out);
     void clearModel();
+    void buildLineIndex();
 
     static DataPool pool;
 
@@ -116,4 +117,9 @@ private:
     QList<KyrRegion *> ipRegions;
     QList<KyrRegion *> arcRegions;
     QList<KyrRegion *> beamRegions;
+    // Built once the lines are complete (start of the passive post-processing) and
+    // kept until reset: lines by name (first of a name), and for each partition
+    // the lines having a part of it, in pool order.
+    QHash<QString, BeamLine *> lineByName;
+    QHash<QString, QList<BeamLine *>> linesByPartition;
 };

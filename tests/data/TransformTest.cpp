@@ -156,3 +156,52 @@ TEST_F(TransformTest, LimitsUseStartPointsOnlyAndAreNotRecomputedUnlessForced)
     empty.findGeoLimits(true);
     EXPECT_EQ(empty.getMaxX(), 0);
 }
+
+TEST_F(TransformTest, ChildOnTheSameParentAtBothEndsTurnsOnce)
+{
+    TempConfig dir("passive-connected");
+    dir.write("zoltGeoConfig.xml",
+              "<config><beamLine name=\"P\" turnAngle=\"90\"><part surveyPart=\"P\" start=\"0\" end=\"100\"/></beamLine>"
+              "<beamLine name=\"S\"><start surveyPart=\"P\" position=\"40\" type=\"LeftOutput\"/>"
+              "<part surveyPart=\"S\" start=\"0\" end=\"20\"/>"
+              "<finish surveyPart=\"P\" position=\"70\" type=\"RightInput\"/></beamLine></config>");
+    ASSERT_EQ(loadPassive(dir.path()).result, 2);
+    // P holds both of S's markers; S turns with P about (10, 0) by a quarter turn, once.
+    EXPECT_POINT(item("S", 0, 1), 5, 30);   // S5 from (40, 5)
+    EXPECT_POINT(item("S", 0, 2), -5, 30);  // S15 from (40, 15)
+    EXPECT_FALSE(line("P")->getParts().isEmpty());
+}
+
+TEST_F(TransformTest, LongChainOfConnectedLines)
+{
+    // Each line starts on the one before; a turn of the first reaches all of
+    // them without recursing once per line.
+    const int count = 20000;
+    QByteArray config = "<config>";
+    QByteArray survey = "<surveyData>";
+    for (int i = 0; i < count; i++) {
+        config += QString("<beamLine name=\"L%1\"%2>").arg(QString::number(i), i ? QString() : " turnAngle=\"180\"").toUtf8();
+        if (i)
+            config += QString("<start surveyPart=\"P%1\" position=\"5\" type=\"LeftOutput\"/>").arg(i - 1).toUtf8();
+        config += QString("<part surveyPart=\"P%1\" start=\"0\" end=\"10\"/></beamLine>").arg(i).toUtf8();
+        survey += QString("<surveyPart name=\"P%1\"><eqp name=\"a\" start=\"1\" end=\"1\" startX=\"%2\" startY=\"1\" "
+                          "endX=\"%2\" endY=\"1\"/><eqp name=\"b\" start=\"9\" end=\"9\" startX=\"%2\" startY=\"9\" "
+                          "endX=\"%2\" endY=\"9\"/></surveyPart>")
+                      .arg(QString::number(i), QString::number(i))
+                      .toUtf8();
+    }
+    TempConfig dir;
+    dir.write("zoltGeoConfig.xml", config + "</config>");
+    dir.write("zoltGeoSurvey.xml", survey + "</surveyData>");
+    const LoadResult r = loadPassive(dir.path());
+    ASSERT_EQ(r.result, count) << r.errors.join('\n').toStdString();
+    // Half a turn about L0's first item (0, 1).
+    EXPECT_POINT(item("L0", 0, 1), 0, -3); // L1 starts here
+    EXPECT_POINT(item("L0", 0, 2), 0, -7);
+    const QByteArray last = QByteArray("L") + QByteArray::number(count - 1);
+    const Eqp *b = line(last)->getPart(0)->getLastEqp();
+    EXPECT_EQ(b->getEname(), "b");
+    // Single-precision turn 20000 m away from the centre.
+    EXPECT_NEAR(b->getStartX(), -(count - 1), 0.01);
+    EXPECT_NEAR(b->getStartY(), -7, 0.01);
+}
