@@ -4,7 +4,8 @@
 // every line measured in the same run (best of several).
 //
 //   bench-queries              the figures, as "name: value" lines
-//   bench-queries --profile N  the queries N times each (for a profiler)
+//   bench-queries --profile N  the queries N times each (for a profiler;
+//                              BENCH_ONLY_DEVICES=1 leaves out the nature counts)
 #include "GenConfig.h"
 
 #include <BeamLine.h>

@@ -152,3 +152,26 @@ TEST(RunTest, LoadAndQueryCommands)
 }
 
 } // namespace
+
+namespace {
+
+// A script on standard input, written in Latin-1 rather than UTF-8.
+TEST(RunTest, ReadsTheScriptFromStandardInput)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_LIB_PATH", ZOLT_LIB_DIR);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    p.start(QString(ZOLT_BIN_DIR) + "/zolt", {"run", "-"});
+    ASSERT_TRUE(p.waitForStarted(60000));
+    p.write("string s = \"caf\xe9\";\nDebugN(s, makeDynUInt(1, \"2\"), makeDynBool(0, 1));\nDebugN(s[1]);\n");
+    p.closeWriteChannel();
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8("[\"café\",[1,2],[false,true]]\n"));
+    // Indexing a string is not part of the subset: reported at its line, the statement is dropped.
+    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(R"("notes":["stdin:3","","s is not a dyn"])"));
+}
+
+} // namespace

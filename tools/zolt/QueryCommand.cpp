@@ -141,5 +141,5 @@ int query(const QStringList &args)
 const ZoltCommand command("query",
                           "query DIR main-parts | sectors MP... | devices SECTOR... | natures SECTOR... | "
                           "location EQP | sector-location EQP | distance EQP",
-                          "zolt query examples/ring devices <sector>", query);
+                          "zolt query examples/ring devices S.A12.R S.A12B.R", query);
 } // namespace
