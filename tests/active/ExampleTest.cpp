@@ -254,3 +254,22 @@ TEST(ActiveDump, MachineNameCannotLeadTheDumpOutOfTheDebugDirectory)
     EXPECT_FALSE(QFile::exists(dir.filePath("../x_parseActive.txt")));
     DataPool::getInstance().reset(true);
 }
+
+TEST(LinesExample, SectorsOfAnotherDataPartAreOuter)
+{
+    DataPool &pool = DataPool::getInstance();
+    pool.setDataPart("PSB");
+    LoadResult result = loadConfig(exampleDir("lines"));
+    pool.setDataPart("");
+    EXPECT_EQ(result.active, 1);
+    EXPECT_EQ(result.activeErrors, QStringList());
+    ASSERT_TRUE(lineByName("LEIR")->isNotUsed());
+    EXPECT_TRUE(Sector::find("S.LEIR")->isOuter());
+    EXPECT_FALSE(Sector::find("S.TORVE")->isOuter());
+    QStringList names;
+    Sector::findSectorsInMainPart("LEIR", names, false);
+    EXPECT_TRUE(names.isEmpty());
+    Sector::findSectorsInMainPart("BR2", names, true);
+    EXPECT_EQ(names, (QStringList{"S.BR2.1", "S.BR2.2", "S.BT.1"}));
+    pool.reset(true);
+}
