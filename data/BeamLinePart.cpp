@@ -4,6 +4,7 @@
 #include "BeamLineEqpIterator.h"
 #include "DataPool.h"
 #include "Eqp.h"
+#include "EqpBlockList_p.h"
 #include "ZoltUtils.h"
 
 #include <QTextStream>
@@ -19,7 +20,33 @@ BeamLinePart::BeamLinePart(BeamLine *line, const QString &name, float a, float b
 
 BeamLinePart::~BeamLinePart()
 {
+    flattenBlocks();
     qDeleteAll(eqpList);
+}
+
+int BeamLinePart::blockCount() const
+{
+    return blocks->count();
+}
+
+Eqp *BeamLinePart::blockAt(int idx) const
+{
+    return blocks->at(idx);
+}
+
+void BeamLinePart::flattenBlocks() const
+{
+    if (!blocks)
+        return;
+    blocks->flattenInto(eqpList);
+    delete blocks;
+    blocks = nullptr;
+}
+
+void BeamLinePart::endBulkInsert()
+{
+    bulkInsert = false;
+    flattenBlocks();
 }
 
 BeamLinePart *BeamLinePart::parseConfig(BeamLine *line, const QXmlAttributes &attributes, QString &errorText)
@@ -82,13 +109,14 @@ BeamLinePart *BeamLinePart::parseConfig(BeamLine *line, const QXmlAttributes &at
 int BeamLinePart::getIndexOfEqp(const Eqp *eqp) const
 {
     // Neighbour searches mostly ask for the ends of the list.
-    if (eqpList.isEmpty())
+    const int n = getEqpCount();
+    if (n == 0)
         return -1;
-    if (eqpList.first() == eqp)
+    if (getEqpAt(0) == eqp)
         return 0;
-    if (eqpList.last() == eqp)
-        return eqpList.count() - 1;
-    return eqpList.indexOf(const_cast<Eqp *>(eqp));
+    if (getEqpAt(n - 1) == eqp)
+        return n - 1;
+    return getEqpList().indexOf(const_cast<Eqp *>(eqp));
 }
 
 int BeamLinePart::addSurveyEqp(Eqp *eqp)
@@ -176,13 +204,22 @@ bool BeamLinePart::addLineEnd(Eqp *marker)
     return true;
 }
 
+namespace {
+// Parts shorter than this take their devices straight into the list.
+const int bulkInsertThreshold = 1024;
+} // namespace
+
 int BeamLinePart::addOrderedEqp(Eqp *eqp)
 {
-    const int n = eqpList.count();
+    if (bulkInsert && !blocks && eqpList.count() >= bulkInsertThreshold) {
+        blocks = new EqpBlockList(eqpList);
+        eqpList.clear();
+    }
+    const int n = getEqpCount();
     int lo = -1, hi = n, idx = -1;
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
-        const int r = eqpList.at(mid)->compare(eqp, reverse);
+        const int r = getEqpAt(mid)->compare(eqp, reverse);
         if (r < 0) {
             lo = mid;
         } else if (r > 0) {
@@ -201,20 +238,22 @@ int BeamLinePart::addOrderedEqp(Eqp *eqp)
     if (n == 0) {
         found = beamLine->coordInEmptyPart(this, p, x, y);
     } else if (idx == 0) {
-        found = beamLine->coordBeforeFirst(eqpList.first(), p, x, y);
+        const Eqp *first = getEqpAt(0);
+        found = beamLine->coordBeforeFirst(first, p, x, y);
         if (!found) {
             // The line's only item is point-like: the new item lands on it.
-            x = eqpList.first()->getStartX();
-            y = eqpList.first()->getStartY();
+            x = first->getStartX();
+            y = first->getStartY();
         }
     } else if (idx == n) {
-        found = beamLine->coordAfterLast(eqpList.last(), p, x, y);
+        const Eqp *last = getEqpAt(n - 1);
+        found = beamLine->coordAfterLast(last, p, x, y);
         if (!found) {
-            x = eqpList.last()->getStartX();
-            y = eqpList.last()->getStartY();
+            x = last->getStartX();
+            y = last->getStartY();
         }
     } else {
-        ZoltUtils::interpolateCoordXY(p, eqpList.at(idx - 1), eqpList.at(idx), x, y);
+        ZoltUtils::interpolateCoordXY(p, getEqpAt(idx - 1), getEqpAt(idx), x, y);
     }
     Q_UNUSED(found)
     eqp->setStartX(x);
@@ -222,7 +261,10 @@ int BeamLinePart::addOrderedEqp(Eqp *eqp)
     eqp->setEndX(x);
     eqp->setEndY(y);
     eqp->setBeamLinePart(this);
-    eqpList.insert(idx, eqp);
+    if (blocks)
+        blocks->insert(idx, eqp);
+    else
+        eqpList.insert(idx, eqp);
     return idx;
 }
 

@@ -11,6 +11,7 @@
 
 class BeamLine;
 class Eqp;
+class EqpBlockList;
 class MainPart;
 class Sector;
 class SectorPart;
@@ -41,13 +42,30 @@ public:
     bool isReverseBeamDirection() const { return reverseBeamDirection; }
     void setReverseBeamDirection(bool flag) { reverseBeamDirection = flag; }
     // Items in line order; owned by the part.
-    const QList<Eqp *> &getEqpList() const { return eqpList; }
+    const QList<Eqp *> &getEqpList() const
+    {
+        if (blocks)
+            flattenBlocks();
+        return eqpList;
+    }
 
-    int getEqpCount() const { return eqpList.count(); }
-    bool isEmpty() const { return eqpList.isEmpty(); }
-    Eqp *getEqpAt(int idx) const { return idx >= 0 && idx < eqpList.count() ? eqpList.at(idx) : nullptr; }
-    Eqp *getLastEqp() const { return eqpList.isEmpty() ? nullptr : eqpList.last(); }
+    int getEqpCount() const { return blocks ? blockCount() : eqpList.count(); }
+    bool isEmpty() const { return getEqpCount() == 0; }
+    Eqp *getEqpAt(int idx) const
+    {
+        if (idx < 0 || idx >= getEqpCount())
+            return nullptr;
+        return blocks ? blockAt(idx) : eqpList.at(idx);
+    }
+    Eqp *getLastEqp() const { return getEqpAt(getEqpCount() - 1); }
     int getIndexOfEqp(const Eqp *eqp) const;
+
+    // While the devices of the active file are read, ordered insertions into a
+    // long part go into blocks (see addOrderedEqp), so that reading them stays
+    // linear in the size of the part; the list is rebuilt at the end. The item
+    // accessors above work throughout.
+    void beginBulkInsert() { bulkInsert = true; }
+    void endBulkInsert();
     bool isPositionInside(float position) const { return start <= position && position <= end; }
 
     // Takes ownership; appends unsorted (finish() sorts).
@@ -99,6 +117,10 @@ protected:
     void processTorve2();
 
 private:
+    int blockCount() const;
+    Eqp *blockAt(int idx) const;
+    void flattenBlocks() const;
+
     BeamLine *beamLine;
     QString name;
     float start;
@@ -110,5 +132,9 @@ private:
     bool reverse;
     bool reverseBeamDirection = false;
     bool geoLimitsFound = false;
-    QList<Eqp *> eqpList;
+    bool bulkInsert = false;
+    // The items live in blocks instead while a bulk insertion fills a long
+    // part; any reader of the whole list rebuilds it first.
+    mutable QList<Eqp *> eqpList;
+    mutable EqpBlockList *blocks = nullptr;
 };

@@ -27,6 +27,32 @@ QString dumpFileName(const QString &machine)
     safe.replace(QLatin1Char('\\'), QLatin1Char('_'));
     return QString("%1_parseActive.txt").arg(safe);
 }
+
+// Devices go into long line parts through blocks while the file is read;
+// every way out of the read rebuilds the parts' lists.
+class BulkInsert
+{
+public:
+    explicit BulkInsert(const QList<BeamLine *> &lines) : lines(lines)
+    {
+        for (BeamLine *line : lines) {
+            for (BeamLinePart *part : line->getParts())
+                part->beginBulkInsert();
+        }
+    }
+    ~BulkInsert()
+    {
+        for (BeamLine *line : lines) {
+            for (BeamLinePart *part : line->getParts())
+                part->endBulkInsert();
+        }
+    }
+    BulkInsert(const BulkInsert &) = delete;
+    BulkInsert &operator=(const BulkInsert &) = delete;
+
+private:
+    const QList<BeamLine *> &lines;
+};
 } // namespace
 
 int DataPool::initActive(const QByteArray &path, QStringList &errors)
@@ -79,6 +105,7 @@ int DataPool::parseActive(const QString &path, QStringList &errors)
     }
     int result = 0;
     {
+        BulkInsert bulk(lines);
         ActiveEqpParser parser(machine, lines);
         if (!parser.parseFile(fileName)) {
             errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));

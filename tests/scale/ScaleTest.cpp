@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlAttributes>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,64 @@ TEST_F(ScaleModel, LinesMachineHasTheFeaturesOfItsFormat)
     }
     EXPECT_GT(orphans, 0);
     EXPECT_EQ(circleClose, 1);
+}
+
+// A long part takes the devices of the active file through blocks: the
+// result must be exactly that of inserting them one by one into the list.
+TEST(BulkInsertion, GivesTheSameItemsOrderAndCoordinatesAsSingleInsertion)
+{
+    auto makeLine = [](BeamLine &line, bool reverse) {
+        QXmlAttributes atts;
+        atts.append(QStringLiteral("surveyPart"), QString(), QStringLiteral("surveyPart"),
+                    QStringLiteral("P"));
+        atts.append(QStringLiteral("start"), QString(), QStringLiteral("start"), reverse ? "5000" : "0");
+        atts.append(QStringLiteral("end"), QString(), QStringLiteral("end"), reverse ? "0" : "5000");
+        QString error;
+        EXPECT_TRUE(line.parsePart(atts, error)) << error.toStdString();
+        BeamLinePart *part = line.getParts().first();
+        for (int i = 0; i < 3000; ++i) {
+            float at = 1.6f * float(i) + 0.3f;
+            part->addSurveyEqp(
+                new Eqp(QString(), at, i % 3 ? 1.0f : 0.0f, at * 0.5f, float(i % 7), at * 0.5f + 1, 0));
+        }
+        part->sortEqpList();
+        return part;
+    };
+    for (bool reverse : {false, true}) {
+        BeamLine plain, bulk;
+        BeamLinePart *a = makeLine(plain, reverse);
+        BeamLinePart *b = makeLine(bulk, reverse);
+        b->beginBulkInsert();
+        quint32 state = 12345;
+        for (int i = 0; i < 2500; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Devices in random order, some at equal positions and outside the part.
+            float at = float(state >> 8) / float(1 << 24) * 5200.0f - 100.0f;
+            if (i % 10 == 0)
+                at = 1.6f * float(i) + 0.3f;
+            Eqp device(ZoltDef::EqpActive, QStringLiteral("E%1").arg(i % 1500), at, ZoltDef::VacBeam);
+            device.setName(QStringLiteral("D%1").arg(i % 1500));
+            EXPECT_EQ(a->addActiveEqp(device), b->addActiveEqp(device));
+            if (i % 500 == 0) {
+                // The accessors work in the middle of a bulk insertion.
+                ASSERT_EQ(a->getEqpCount(), b->getEqpCount());
+                EXPECT_EQ(a->getLastEqp()->getName(), b->getLastEqp()->getName());
+                EXPECT_EQ(a->getEqpAt(a->getEqpCount() / 2)->getStart(),
+                          b->getEqpAt(b->getEqpCount() / 2)->getStart());
+            }
+        }
+        b->endBulkInsert();
+        ASSERT_EQ(a->getEqpList().size(), b->getEqpList().size());
+        EXPECT_GT(a->getEqpList().size(), 5000);
+        int differences = 0;
+        for (int i = 0; i < a->getEqpList().size(); ++i) {
+            const Eqp *x = a->getEqpList().at(i), *y = b->getEqpList().at(i);
+            differences += x->getName() != y->getName() || x->getStart() != y->getStart() ||
+                           x->getStartX() != y->getStartX() || x->getStartY() != y->getStartY() ||
+                           x->getBeamLinePart() != a || y->getBeamLinePart() != b;
+        }
+        EXPECT_EQ(differences, 0) << (reverse ? "reversed part" : "forward part");
+    }
 }
 
 TEST(GenConfigOutput, SameArgumentsGiveTheSameFilesAndAnotherSeedOthers)
