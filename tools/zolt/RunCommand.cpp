@@ -50,5 +50,5 @@ int runScript(const QStringList &args)
     return 0;
 }
 
-const ZoltCommand command("run", "run SCRIPT|-", "zolt run tests/fixtures/ctrl-scripts/frame-calls.ctl", runScript);
+const ZoltCommand command("run", "run SCRIPT|-", "zolt run tests/fixtures/ctrl-golden/ring-all-functions.ctl", runScript);
 } // namespace
