@@ -86,9 +86,39 @@ QString wildcardPattern(const QString &mask)
 PassiveEqpTypeWc::PassiveEqpTypeWc(FunctionalType::Type type, const QString &mask)
     : wildcard(wildcardPattern(mask)), type(type)
 {
+    // The literal text before the first special character must begin every
+    // matching name; a mask that is only that text and a final star needs no
+    // regular expression at all.
+    int i = 0;
+    while (i < mask.length() && mask.at(i) != QLatin1Char('*') && mask.at(i) != QLatin1Char('?') &&
+           mask.at(i) != QLatin1Char('['))
+        i++;
+    prefix = mask.left(i);
+    prefixAndStar = i == mask.length() - 1 && mask.at(i) == QLatin1Char('*');
 }
+
+namespace {
+// Characters a regular-expression dot may refuse (line breaks, whatever the
+// newline convention) or that make the text invalid UTF-16.
+bool hasDotException(const QString &text, int from)
+{
+    for (int i = from; i < text.length(); i++) {
+        const ushort c = text.at(i).unicode();
+        if (c == '\n' || c == '\r' || c == 0x0b || c == 0x0c || c == 0x85 || c == 0x2028 || c == 0x2029 ||
+            QChar::isSurrogate(c))
+            return true;
+    }
+    return false;
+}
+} // namespace
 
 bool PassiveEqpTypeWc::matches(const QString &name) const
 {
+    // Every survey element with a functional name is tried against the
+    // wildcards in turn: settle most of them without the regular expression.
+    if (!name.startsWith(prefix))
+        return false;
+    if (prefixAndStar && !hasDotException(name, prefix.length()))
+        return true;
     return wildcard.match(name).hasMatch();
 }

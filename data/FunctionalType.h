@@ -42,4 +42,6 @@ public:
 private:
     QRegularExpression wildcard;
     FunctionalType::Type type;
+    QString prefix;             // literal head of the mask
+    bool prefixAndStar = false; // the mask is its literal head and one final star
 };

@@ -5,9 +5,56 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// Plain decimal text (optional minus, digits, optional fraction, at most 15
+// digits, no superfluous leading zero), the form of nearly every number in the
+// configuration files, converted without the general conversion. The result
+// is the same: the digits as an integer and the power of ten are exact in
+// double precision, so one division rounds correctly, as Qt's conversion does;
+// the value then goes to float as Qt's does (it cannot overflow or underflow).
+bool parsePlainDecimal(const QString &value, float &result)
+{
+    const QChar *text = value.constData();
+    const int n = value.size();
+    int i = 0;
+    const bool negative = n > 0 && text[0] == QLatin1Char('-');
+    if (negative)
+        i++;
+    const int first = i;
+    quint64 mantissa = 0;
+    int digits = 0, fractionDigits = 0;
+    bool point = false;
+    for (; i < n; i++) {
+        const ushort c = text[i].unicode();
+        if (c >= '0' && c <= '9') {
+            if (c == '0' && i == first && i + 1 < n && text[i + 1] != QLatin1Char('.'))
+                return false;
+            if (++digits > 15)
+                return false;
+            mantissa = mantissa * 10 + (c - '0');
+            if (point)
+                fractionDigits++;
+        } else if (c == '.' && !point && i > first && i + 1 < n) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0)
+        return false;
+    static const double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double d = double(mantissa) / powers[fractionDigits];
+    result = float(negative ? -d : d);
+    return true;
+}
+} // namespace
+
 bool ZoltUtils::parseFloatValue(const QString &attributeName, const QString &value, float &result,
                                 QString &errorMessage)
 {
+    if (parsePlainDecimal(value, result))
+        return true;
     bool ok = false;
     const float v = value.toFloat(&ok);
     // Infinity and NaN are refused: positions must stay comparable for ordering.

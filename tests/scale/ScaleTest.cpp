@@ -7,9 +7,11 @@
 #include <DataPool.h>
 #include <DebugCtl.h>
 #include <Eqp.h>
+#include <FunctionalType.h>
 #include <MainPart.h>
 #include <Sector.h>
 #include <SectorPart.h>
+#include <ZoltUtils.h>
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,9 @@
 #include <QXmlAttributes>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -293,6 +298,104 @@ TEST(BulkInsertion, GivesTheSameItemsOrderAndCoordinatesAsSingleInsertion)
         }
         EXPECT_EQ(differences, 0) << (reverse ? "reversed part" : "forward part");
     }
+}
+
+// Numbers of the configuration files are read through a short path for plain
+// decimals: it must give exactly what Qt's conversion gives, and leave every
+// other form to it.
+TEST(LoadFastPaths, PlainDecimalsReadExactlyAsQtReadsThem)
+{
+    QStringList texts = {"0",
+                         "-0",
+                         "0.5",
+                         "-12.000",
+                         "123456789012345",
+                         "99999999999999.9",
+                         "26659.123",
+                         "0.1",
+                         "0.7",
+                         "1e3",
+                         "+5",
+                         " 5",
+                         "5 ",
+                         "00.5",
+                         "1.",
+                         ".5",
+                         "-.5",
+                         "1,5",
+                         "0x10",
+                         "1234567890123456",
+                         "0.0000000000000001",
+                         "3.5e38",
+                         "-",
+                         "",
+                         "inf",
+                         "nan",
+                         "1..2"};
+    quint32 state = 99;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        QString t = (state & 1) ? QStringLiteral("-") : QString();
+        t += QString::number(state % 100000000u);
+        if (state & 2) {
+            t += QLatin1Char('.');
+            t += QString::number(state % 1000u + 1000u).mid(1 + int(state >> 30));
+        }
+        texts << t;
+    }
+    int mismatches = 0;
+    for (const QString &t : texts) {
+        bool ok = false;
+        const float expected = t.toFloat(&ok);
+        const bool valid = ok && std::isfinite(expected);
+        float got = -1;
+        QString error;
+        const bool parsed = ZoltUtils::parseFloatValue(QStringLiteral("a"), t, got, error);
+        if (parsed != valid || (valid && std::memcmp(&got, &expected, sizeof got) != 0)) {
+            ADD_FAILURE() << t.toStdString();
+            if (++mismatches > 5)
+                break;
+        }
+        if (!parsed) {
+            EXPECT_EQ(got, 0.0f);
+            EXPECT_EQ(error, QLatin1String("Error parsing value for <a>"));
+        }
+    }
+}
+
+// Functional types are found through the literal head of each wildcard; the
+// answer must stay that of the wildcard's regular expression.
+TEST(LoadFastPaths, WildcardShortcutsAgreeWithTheRegularExpression)
+{
+    FunctionalType::clear();
+    const QStringList masks = {"MB*", "MQ[0-9]*", "M?W*", "*X", "MBW*", "", "*", "A[b"};
+    for (const QString &mask : masks)
+        FunctionalType::addType(FunctionalType::ColdDipole, mask);
+    const QStringList names = {"MB",
+                               "MB1",
+                               "MBW.12",
+                               "MQ7",
+                               "MQW",
+                               "MAWx",
+                               "X",
+                               "ZX",
+                               "",
+                               "A[b",
+                               "Ab",
+                               "mb1",
+                               "MB\nA",
+                               "MB\rA",
+                               "MB\u2028A",
+                               "MBa\tb",
+                               QString("MB") + QChar(0xD800),
+                               "MB\xe9t\xe9",
+                               "BM"};
+    for (const PassiveEqpTypeWc *wc : FunctionalType::getWcList()) {
+        for (const QString &name : names)
+            EXPECT_EQ(wc->matches(name), wc->getWildcard().match(name).hasMatch())
+                << wc->getWildcard().pattern().toStdString() << " on " << name.toStdString();
+    }
+    FunctionalType::clear();
 }
 
 TEST(GenConfigOutput, SameArgumentsGiveTheSameFilesAndAnotherSeedOthers)
