@@ -10,7 +10,6 @@
 #include <DataPool.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -21,9 +20,28 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 
 namespace
 {
+
+// Times are the CPU time of this thread: the load is single-threaded, and on
+// a machine shared with other jobs the wall-clock time mostly measures them.
+class CpuTimer
+{
+public:
+    void start() { begin = now(); }
+    double elapsedMs() const { return (now() - begin) / 1e6; }
+
+private:
+    static double now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    }
+    double begin = 0;
+};
 
 QTextStream out(stdout);
 QTextStream err(stderr);
@@ -49,13 +67,13 @@ LoadTimes loadOnce(const QString &dir)
     DataPool &pool = DataPool::getInstance();
     pool.reset(true);
     QStringList messages;
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     int passive = pool.initPassive(false, dir.toUtf8(), messages);
     LoadTimes t;
-    t.passiveMs = double(timer.nsecsElapsed()) / 1e6;
+    t.passiveMs = timer.elapsedMs();
     int active = pool.initActive(dir.toUtf8(), messages);
-    t.totalMs = double(timer.nsecsElapsed()) / 1e6;
+    t.totalMs = timer.elapsedMs();
     if (passive <= 0 || active != 1 || !messages.isEmpty())
         fail(QStringLiteral("load of %1 gave %2 and %3: %4")
                  .arg(dir, QString::number(passive), QString::number(active),
@@ -66,7 +84,7 @@ LoadTimes loadOnce(const QString &dir)
 // The floor: the same files through the same reader, nothing done with them.
 double saxOnce(const QStringList &files)
 {
-    QElapsedTimer timer;
+    CpuTimer timer;
     timer.start();
     for (const QString &name : files) {
         QFile file(name);
@@ -80,7 +98,7 @@ double saxOnce(const QStringList &files)
         if (!reader.parse(&source, false))
             fail(QStringLiteral("cannot read %1").arg(name));
     }
-    return double(timer.nsecsElapsed()) / 1e6;
+    return timer.elapsedMs();
 }
 
 GenConfigSummary generate(double scale, const QString &dir)
@@ -195,7 +213,7 @@ int main(int argc, char **argv)
     if (before < 0 || peak < 0 || after < 0)
         fail(QStringLiteral("memory run gave no figures"));
 
-    Best b1 = measure(m1, dir1, 5);
+    Best b1 = measure(m1, dir1, 7);
     out << "load_scale1_ms: " << fmt(b1.load.totalMs) << "\n";
     out << "load_scale1_passive_ms: " << fmt(b1.load.passiveMs) << "\n";
     out << "sax_scale1_ms: " << fmt(b1.sax) << "\n";
@@ -203,7 +221,7 @@ int main(int argc, char **argv)
     out.flush();
 
     GenConfigSummary m10 = generate(10, dir10);
-    Best b10 = measure(m10, dir10, 3);
+    Best b10 = measure(m10, dir10, 4);
     out << "load_scale10_ms: " << fmt(b10.load.totalMs) << "\n";
     out << "sax_scale10_ms: " << fmt(b10.sax) << "\n";
     out << "load_ratio_scale10: " << fmt(b10.load.totalMs / b10.sax) << "\n";
