@@ -48,7 +48,8 @@ BeamLinePart *BeamLine::getNextPart(const BeamLinePart *part) const
 
 // ---------------------------------------------------------------- configuration
 
-namespace {
+namespace
+{
 bool parseBool(const QString &value, const char *trueText, const char *falseText, bool &result)
 {
     if (value == QLatin1String(trueText)) {
@@ -156,7 +157,8 @@ bool BeamLine::parseFinishConnection(const QXmlAttributes &attributes, QString &
 }
 
 bool BeamLine::parseLineConnection(const QXmlAttributes &attributes, QString &partition, float &position,
-                                   ZoltDef::ConnType &connType, ZoltDef::VacuumType &vacType, QString &errorText)
+                                   ZoltDef::ConnType &connType, ZoltDef::VacuumType &vacType,
+                                   QString &errorText)
 {
     for (int i = 0; i < attributes.count(); i++) {
         const QString attrName = attributes.qName(i);
@@ -256,8 +258,8 @@ bool BeamLine::finish(QStringList &errors)
     }
     for (const BeamLinePart *part : qAsConst(parts)) {
         if (part->isEmpty()) {
-            const QString message =
-                QString("Equipment for line <%1> part <%2> is not found in raw data").arg(name, part->getName());
+            const QString message = QString("Equipment for line <%1> part <%2> is not found in raw data")
+                                        .arg(name, part->getName());
             DebugCtl::message(DebugCtl::isData(), message);
             errors.append(message);
             return false;
@@ -307,7 +309,8 @@ bool BeamLine::setCoordForEnd(QStringList &errors)
 {
     if (endPart.isEmpty())
         return true;
-    DebugCtl::message(DebugCtl::isData(), QString("BeamLine::setCoordForEnd(): line %1 end %2").arg(name, endPart));
+    DebugCtl::message(DebugCtl::isData(),
+                      QString("BeamLine::setCoordForEnd(): line %1 end %2").arg(name, endPart));
     Eqp *other = new Eqp(ZoltDef::EqpOtherLineEnd, name, endPosition, endVacType);
     if (!DataPool::getInstance().addLineStartEnd(other, endPart)) {
         delete other;
@@ -419,8 +422,10 @@ bool BeamLine::coordBeforeFirst(const Eqp *first, float position, float &x, floa
     }
     const float length = first->getLength();
     if (length != 0) {
-        x = (first->getEndX() - first->getStartX()) / length * (position - first->getStart()) + first->getStartX();
-        y = (first->getEndY() - first->getStartY()) / length * (position - first->getStart()) + first->getStartY();
+        x = (first->getEndX() - first->getStartX()) / length * (position - first->getStart()) +
+            first->getStartX();
+        y = (first->getEndY() - first->getStartY()) / length * (position - first->getStart()) +
+            first->getStartY();
         return true;
     }
     if (const Eqp *next = nextEqp(first)) {
@@ -478,8 +483,8 @@ void BeamLine::dump(QTextStream &out, int index) const
                .arg(QString::number(turnAngle, 'g', 6), QString::number(resizeCoef, 'g', 6));
     out << QString("  allowedVacType = %1\n").arg(QString::number(allowedVacType, 16));
     out << QString("  Geo. limits: (%1, %2) - (%3, %4)\n")
-               .arg(QString::number(minX, 'g', 6), QString::number(minY, 'g', 6), QString::number(maxX, 'g', 6),
-                    QString::number(maxY, 'g', 6));
+               .arg(QString::number(minX, 'g', 6), QString::number(minY, 'g', 6),
+                    QString::number(maxX, 'g', 6), QString::number(maxY, 'g', 6));
     if (!startPart.isEmpty())
         out << QString("  Start <%1> at %2 type %3")
                    .arg(startPart, QString::number(startPosition, 'g', 6), QString::number(int(startType)));

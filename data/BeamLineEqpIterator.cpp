@@ -16,7 +16,8 @@ BeamLineEqpIterator::BeamLineEqpIterator(BeamLine *ownLine, ZoltDef::EqpType typ
 {
     if (!ownLine)
         return;
-    const QString &partName = type == ZoltDef::EqpOtherLineStart ? ownLine->getStartPart() : ownLine->getEndPart();
+    const QString &partName =
+        type == ZoltDef::EqpOtherLineStart ? ownLine->getStartPart() : ownLine->getEndPart();
     if (partName.isEmpty())
         return;
     for (BeamLine *other : DataPool::getInstance().getLines()) {

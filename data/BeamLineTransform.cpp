@@ -8,7 +8,8 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace
+{
 // One outermost transform and everything it propagates to. A line reached
 // along a connection is queued rather than transformed from inside its
 // parent's loop, so a long chain of connected lines does not deepen the

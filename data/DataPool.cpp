@@ -335,7 +335,8 @@ void DataPool::addMasterRef(const QString &masterName, Eqp *eqp)
 bool DataPool::addLineStartEnd(Eqp *marker, const QString &partName)
 {
     // Only lines with a part of that partition can accept the marker.
-    const QList<BeamLine *> &candidates = linesByPartition.isEmpty() ? lines : linesByPartition.value(partName);
+    const QList<BeamLine *> &candidates =
+        linesByPartition.isEmpty() ? lines : linesByPartition.value(partName);
     for (BeamLine *line : candidates) {
         if (kyrFormat && !line->isCircle())
             continue;

@@ -12,7 +12,8 @@ bool DebugCtl::synoptic = false;
 bool DebugCtl::profile = false;
 bool DebugCtl::sms = false;
 
-namespace {
+namespace
+{
 QString &dataPathStorage()
 {
     static QString path;

@@ -52,7 +52,8 @@ bool Eqp::isInMainPart(const MainPart *part) const
 {
     if (!mainPart || !part || mainPart == part)
         return true;
-    return (sectorBefore && sectorBefore->isInMainPart(part)) || (sectorAfter && sectorAfter->isInMainPart(part));
+    return (sectorBefore && sectorBefore->isInMainPart(part)) ||
+           (sectorAfter && sectorAfter->isInMainPart(part));
 }
 
 bool Eqp::isBeamVacType() const
@@ -143,7 +144,8 @@ void Eqp::reverseCoord()
     }
 }
 
-namespace {
+namespace
+{
 void turnPoint(float cx, float cy, float angle, float &x, float &y)
 {
     if (x == cx && y == cy)
@@ -171,7 +173,8 @@ void Eqp::transformResize(float cx, float cy, float &coef, float &x, float &y) c
     y = cy + (y - cy) * coef;
 }
 
-namespace {
+namespace
+{
 QString num(float value)
 {
     return QString::number(value, 'g', 6);
@@ -191,8 +194,8 @@ void Eqp::dump(QTextStream &out, int idx) const
     case ZoltDef::EqpPassive:
         out << ZoltUtils::formatArgs(
             "%1: PAS <%2> (type %3) (%4) at %5 length %6: start (%7 %8) end (%9 %10) part %11 index %12\n",
-            {indexText, ename, QString::number(int(funcType)), functionalName, num(start), num(length), num(startX),
-             num(startY), num(endX), num(endY), partName(beamLinePart), QString::number(index)});
+            {indexText, ename, QString::number(int(funcType)), functionalName, num(start), num(length),
+             num(startX), num(startY), num(endX), num(endY), partName(beamLinePart), QString::number(index)});
         return;
     case ZoltDef::EqpLineStart:
         markerLabel = "MY_START";
@@ -218,7 +221,8 @@ void Eqp::dump(QTextStream &out, int idx) const
                     partName(beamLinePart), QString::number(index));
 }
 
-namespace {
+namespace
+{
 // Names of the related records, "NULL" when not set.
 QString sectorName(const Sector *sector)
 {
@@ -234,7 +238,8 @@ QString mainPartName(const MainPart *part)
 void Eqp::dumpActive(QTextStream &out, const QString &indexText) const
 {
     out << ZoltUtils::formatArgs(
-        "%1: ACTIVE <%2> (nature %3) at %4: vacType %5 sect1 %6 sect2 %7 MP %8 (%9, %10) (accessPointDistance %11)  "
+        "%1: ACTIVE <%2> (nature %3) at %4: vacType %5 sect1 %6 sect2 %7 MP %8 (%9, %10) "
+        "(accessPointDistance %11)  "
         "part %12 index %13 DP <%14>%15\n",
         {indexText, ename, nature, num(start), QString::number(int(vacType)), sectorName(sectorBefore),
          sectorName(sectorAfter), mainPartName(mainPart), num(startX), num(startY), QStringLiteral("0"),
@@ -247,5 +252,6 @@ void Eqp::dumpActive(QTextStream &out, const QString &indexText) const
     if (!masterName.isEmpty())
         out << QString("          master=%1\n").arg(masterName);
     for (const EqpCrossReference &source : sources)
-        out << QString("          index %1 source %2\n").arg(QString::number(source.getIndex()), source.getName());
+        out << QString("          index %1 source %2\n")
+                   .arg(QString::number(source.getIndex()), source.getName());
 }

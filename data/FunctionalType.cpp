@@ -32,7 +32,8 @@ void FunctionalType::clear()
     wcList().clear();
 }
 
-namespace {
+namespace
+{
 // Wildcard to an anchored regular expression: '*' any text (slashes included),
 // '?' one character, [...] a character set ('!' or '^' negates); everything
 // else literal. Qt's own conversion treats the text as a file path.
@@ -97,7 +98,8 @@ PassiveEqpTypeWc::PassiveEqpTypeWc(FunctionalType::Type type, const QString &mas
     prefixAndStar = i == mask.length() - 1 && mask.at(i) == QLatin1Char('*');
 }
 
-namespace {
+namespace
+{
 // Characters a regular-expression dot may refuse (line breaks, whatever the
 // newline convention) or that make the text invalid UTF-16.
 bool hasDotException(const QString &text, int from)

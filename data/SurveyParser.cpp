@@ -126,12 +126,9 @@ bool SurveyParser::processEqpData(const QXmlAttributes &atts)
     const struct {
         bool present;
         const char *message;
-    } checks[] = {{!name.isEmpty(), "Missing eqp name"},
-                  {haveStart, "Missing start coordinate"},
-                  {haveEnd, "Missing end coordinate"},
-                  {haveStartX, "Missing start X coordinate"},
-                  {haveStartY, "Missing start Y coordinate"},
-                  {haveEndX, "Missing end X coordinate"},
+    } checks[] = {{!name.isEmpty(), "Missing eqp name"},      {haveStart, "Missing start coordinate"},
+                  {haveEnd, "Missing end coordinate"},        {haveStartX, "Missing start X coordinate"},
+                  {haveStartY, "Missing start Y coordinate"}, {haveEndX, "Missing end X coordinate"},
                   {haveEndY, "Missing end Y coordinate"}};
     for (const auto &check : checks) {
         if (!check.present) {

@@ -40,8 +40,8 @@ bool VacConfigParser::endElement(const QString &, const QString &, const QString
 {
     if (qName == QLatin1String("vacCommonConfig"))
         return postParseCheck();
-    if (qName == QLatin1String("kyrRingLength") || qName == QLatin1String("ip") || qName == QLatin1String("arc") ||
-        qName == QLatin1String("beamLocation"))
+    if (qName == QLatin1String("kyrRingLength") || qName == QLatin1String("ip") ||
+        qName == QLatin1String("arc") || qName == QLatin1String("beamLocation"))
         return true;
     errorText = QString("End of unexpected element <%1>").arg(qName);
     return false;
@@ -159,7 +159,8 @@ bool VacConfigParser::processRange(const QXmlAttributes &atts, bool withType)
     return true;
 }
 
-namespace {
+namespace
+{
 // a precedes b when a does not run across the origin and b starts after a.
 bool regionLess(const KyrRegion *a, const KyrRegion *b)
 {

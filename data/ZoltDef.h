@@ -1,7 +1,8 @@
 #pragma once
 // Enumerations shared by the whole equipment model.
 
-namespace ZoltDef {
+namespace ZoltDef
+{
 
 // Kind of an equipment item (stored as a 32-bit integer in Eqp).
 enum EqpType {

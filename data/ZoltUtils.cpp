@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace
+{
 // Plain decimal text (optional minus, digits, optional fraction, at most 15
 // digits, no superfluous leading zero), the form of nearly every number in the
 // configuration files, converted without the general conversion. The result
@@ -81,7 +82,8 @@ void ZoltUtils::interpolateCoordXY(float position, const Eqp *eqp1, const Eqp *e
     y = y1 + (eqp2->getStartY() - y1) / (s2 - s1) * (position - s1);
 }
 
-namespace {
+namespace
+{
 // Placeholder number at pattern[i] ('%' followed by one or two digits, not 0); 0 if none.
 int placeholderAt(const QString &pattern, int i, int &width)
 {

@@ -4,7 +4,8 @@
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
 
-namespace {
+namespace
+{
 // The SAX reader descends one level of recursion per nesting level, so a file
 // of deeply nested elements could exhaust the stack. The configuration files
 // nest a few levels only; anything deeper is refused before it gets that far.
@@ -47,7 +48,8 @@ public:
     bool skippedEntity(const QString &name) override { return target->skippedEntity(name); }
     QString errorString() const override
     {
-        return tooDeep ? QString("Elements nested deeper than %1 levels").arg(maxDepth) : target->errorString();
+        return tooDeep ? QString("Elements nested deeper than %1 levels").arg(maxDepth)
+                       : target->errorString();
     }
 
 private:

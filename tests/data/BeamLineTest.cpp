@@ -17,7 +17,8 @@
 
 using namespace ZoltDef;
 
-namespace {
+namespace
+{
 class BeamLineTest : public ::testing::Test
 {
 protected:
@@ -35,7 +36,8 @@ QByteArray config(const QByteArray &lines)
 
 QByteArray point(const char *name, float pos, float x, float y)
 {
-    return QString("<eqp name=\"%1\" start=\"%2\" end=\"%2\" startX=\"%3\" startY=\"%4\" endX=\"%3\" endY=\"%4\"/>\n")
+    return QString("<eqp name=\"%1\" start=\"%2\" end=\"%2\" startX=\"%3\" startY=\"%4\" endX=\"%3\" "
+                   "endY=\"%4\"/>\n")
         .arg(name, QString::number(pos), QString::number(x), QString::number(y))
         .toUtf8();
 }
@@ -72,28 +74,30 @@ TEST_F(BeamLineTest, SortsPartsAndPlacesSurveyByRange)
 TEST_F(BeamLineTest, SurveyElementTouchingTwoPartsGoesIntoBoth)
 {
     TempConfig dir;
-    dir.write("zoltGeoConfig.xml", config("<beamLine name=\"L\"><part surveyPart=\"P\" start=\"0\" end=\"100\"/>"
-                                          "<part surveyPart=\"P\" start=\"100\" end=\"200\"/></beamLine>\n"));
-    dir.write("zoltGeoSurvey.xml", surveyHeader + "<surveyPart name=\"P\">" +
-                                       "<eqp name=\"E\" start=\"95\" end=\"105\" startX=\"95\" startY=\"0\" "
-                                       "endX=\"105\" endY=\"0\"/>" +
-                                       "<eqp name=\"Z\" start=\"10\" end=\"10.0005\" startX=\"10\" startY=\"0\" "
-                                       "endX=\"10\" endY=\"0\"/>" +
-                                       point("F", 200, 200, 0) + "</surveyPart></surveyData>");
+    dir.write("zoltGeoConfig.xml",
+              config("<beamLine name=\"L\"><part surveyPart=\"P\" start=\"0\" end=\"100\"/>"
+                     "<part surveyPart=\"P\" start=\"100\" end=\"200\"/></beamLine>\n"));
+    dir.write("zoltGeoSurvey.xml",
+              surveyHeader + "<surveyPart name=\"P\">" +
+                  "<eqp name=\"E\" start=\"95\" end=\"105\" startX=\"95\" startY=\"0\" "
+                  "endX=\"105\" endY=\"0\"/>" +
+                  "<eqp name=\"Z\" start=\"10\" end=\"10.0005\" startX=\"10\" startY=\"0\" "
+                  "endX=\"10\" endY=\"0\"/>" +
+                  point("F", 200, 200, 0) + "</surveyPart></surveyData>");
     const LoadResult r = loadPassive(dir.path());
     ASSERT_EQ(r.result, 1) << r.errors.join('\n').toStdString();
     const BeamLine *l = line("L");
     EXPECT_EQ(itemList(l), QStringList({"Z@10", "E@95", "E@95", "F@200"}));
     EXPECT_NE(l->getPart(0)->getEqpAt(1), l->getPart(1)->getEqpAt(0)); // each part owns its own copy
-    EXPECT_EQ(l->getPart(0)->getEqpAt(0)->getLength(), 0);            // below 0.001
+    EXPECT_EQ(l->getPart(0)->getEqpAt(0)->getLength(), 0);             // below 0.001
     EXPECT_EQ(l->getPart(0)->getEqpAt(1)->getLength(), 10);
 }
 
 TEST_F(BeamLineTest, ExtraSurveyFileAddsToTheSameParts)
 {
     TempConfig dir("passive-straight");
-    dir.write("zoltGeoCSurveyExtra.xml",
-              surveyHeader + "<surveyPart name=\"A\">" + point("X50", 50, 50, 0) + "</surveyPart></surveyData>");
+    dir.write("zoltGeoCSurveyExtra.xml", surveyHeader + "<surveyPart name=\"A\">" + point("X50", 50, 50, 0) +
+                                             "</surveyPart></surveyData>");
     const LoadResult r = loadPassive(dir.path());
     ASSERT_EQ(r.result, 1);
     EXPECT_EQ(itemList(line("L1")),
@@ -198,22 +202,27 @@ TEST_F(BeamLineTest, CircularLayoutSkippedForZeroCircumference)
 TEST_F(BeamLineTest, TankElementsMergedOnTorve2)
 {
     TempConfig dir;
-    dir.write("zoltGeoConfig.xml", config("<beamLine name=\"T\"><part surveyPart=\"TORVE2\" start=\"0\" end=\"50\"/>"
-                                          "</beamLine>\n"));
+    dir.write("zoltGeoConfig.xml",
+              config("<beamLine name=\"T\"><part surveyPart=\"TORVE2\" start=\"0\" end=\"50\"/>"
+                     "</beamLine>\n"));
     QByteArray items;
     const struct {
         const char *name;
         float start, end;
-    } tanks[] = {{"WUHR9", 1, 2},   {"WUHR12", 3, 5},  {"VGR", 6, 6},     {"WUHR15", 7, 9},
+    } tanks[] = {{"WUHR9", 1, 2},    {"WUHR12", 3, 5},   {"VGR", 6, 6},      {"WUHR15", 7, 9},
                  {"WUHR21", 12, 14}, {"WUHR1X", 15, 16}, {"WUHR25", 17, 20}, {"WUHR40", 22, 24}};
     for (const auto &t : tanks)
-        items += QString("<eqp name=\"%1\" start=\"%2\" end=\"%3\" startX=\"0\" startY=\"0\" endX=\"0\" endY=\"0\"/>")
-                     .arg(t.name, QString::number(t.start), QString::number(t.end))
-                     .toUtf8();
-    dir.write("zoltGeoSurvey.xml", surveyHeader + "<surveyPart name=\"TORVE2\">" + items + "</surveyPart></surveyData>");
+        items +=
+            QString(
+                "<eqp name=\"%1\" start=\"%2\" end=\"%3\" startX=\"0\" startY=\"0\" endX=\"0\" endY=\"0\"/>")
+                .arg(t.name, QString::number(t.start), QString::number(t.end))
+                .toUtf8();
+    dir.write("zoltGeoSurvey.xml",
+              surveyHeader + "<surveyPart name=\"TORVE2\">" + items + "</surveyPart></surveyData>");
     ASSERT_EQ(loadPassive(dir.path()).result, 1);
     const BeamLinePart *part = line("T")->getPart(0);
-    EXPECT_EQ(itemList(line("T")), QStringList({"WUHR9@1", "WUHR12@3", "VGR@6", "WUHR21@12", "WUHR1X@15", "WUHR40@22"}));
+    EXPECT_EQ(itemList(line("T")),
+              QStringList({"WUHR9@1", "WUHR12@3", "VGR@6", "WUHR21@12", "WUHR1X@15", "WUHR40@22"}));
     const Eqp *jw1 = part->getEqpAt(1), *jw2 = part->getEqpAt(3);
     EXPECT_EQ(jw1->getName(), "JW1");
     EXPECT_FLOAT_EQ(jw1->getLength(), 6); // to the end of WUHR15
@@ -228,12 +237,15 @@ TEST_F(BeamLineTest, TankElementsMergedOnTorve2)
 TEST_F(BeamLineTest, Torve2NotMergedInCircularFormat)
 {
     TempConfig dir("passive-kyr");
-    dir.write("zoltGeoConfig.xml", "<config><kyrFormat value=\"yes\"/>"
-                                   "<beamLine name=\"R\" circle=\"true\"><part surveyPart=\"R\" start=\"0\" end=\"100\"/></beamLine>"
-                                   "<beamLine name=\"T\"><part surveyPart=\"TORVE2\" start=\"0\" end=\"50\"/></beamLine></config>");
-    dir.write("zoltGeoSurvey.xml", "<surveyData><surveyPart name=\"R\"><eqp name=\"Q\" start=\"1\" end=\"2\"/></surveyPart>"
-                                   "<surveyPart name=\"TORVE2\"><eqp name=\"WUHR12\" start=\"3\" end=\"5\"/>"
-                                   "<eqp name=\"WUHR15\" start=\"7\" end=\"9\"/></surveyPart></surveyData>");
+    dir.write(
+        "zoltGeoConfig.xml",
+        "<config><kyrFormat value=\"yes\"/>"
+        "<beamLine name=\"R\" circle=\"true\"><part surveyPart=\"R\" start=\"0\" end=\"100\"/></beamLine>"
+        "<beamLine name=\"T\"><part surveyPart=\"TORVE2\" start=\"0\" end=\"50\"/></beamLine></config>");
+    dir.write("zoltGeoSurvey.xml",
+              "<surveyData><surveyPart name=\"R\"><eqp name=\"Q\" start=\"1\" end=\"2\"/></surveyPart>"
+              "<surveyPart name=\"TORVE2\"><eqp name=\"WUHR12\" start=\"3\" end=\"5\"/>"
+              "<eqp name=\"WUHR15\" start=\"7\" end=\"9\"/></surveyPart></surveyData>");
     ASSERT_EQ(loadPassive(dir.path()).result, 2);
     EXPECT_EQ(itemList(line("T")), QStringList({"WUHR12@3", "WUHR15@7"}));
 }
@@ -329,20 +341,24 @@ TEST_F(BeamLineTest, FinishFailures)
         const char *message;
     } cases[] = {
         {"<beamLine name=\"NOPART\"/>", "", "Equipment for line <NOPART> is not found in raw data"},
-        {"<beamLine name=\"L%1\"><part surveyPart=\"A\" start=\"0\" end=\"10\"/><part surveyPart=\"E%2\" start=\"0\" "
+        {"<beamLine name=\"L%1\"><part surveyPart=\"A\" start=\"0\" end=\"10\"/><part surveyPart=\"E%2\" "
+         "start=\"0\" "
          "end=\"10\"/></beamLine>",
-         "<surveyPart name=\"A\"><eqp name=\"a\" start=\"1\" end=\"2\" startX=\"0\" startY=\"0\" endX=\"0\" endY=\"0\"/>"
+         "<surveyPart name=\"A\"><eqp name=\"a\" start=\"1\" end=\"2\" startX=\"0\" startY=\"0\" endX=\"0\" "
+         "endY=\"0\"/>"
          "</surveyPart>",
          "Equipment for line <L%1> part <E%2> is not found in raw data"},
         {"<beamLine name=\"C\"><start surveyPart=\"NOWHERE\" position=\"3\" type=\"LeftOutput\"/>"
          "<part surveyPart=\"A\" start=\"0\" end=\"10\"/></beamLine>",
-         "<surveyPart name=\"A\"><eqp name=\"a\" start=\"1\" end=\"2\" startX=\"0\" startY=\"0\" endX=\"0\" endY=\"0\"/>"
+         "<surveyPart name=\"A\"><eqp name=\"a\" start=\"1\" end=\"2\" startX=\"0\" startY=\"0\" endX=\"0\" "
+         "endY=\"0\"/>"
          "</surveyPart>",
          "Start line <NOWHERE> of <C> is not found"},
         // The partition exists but the position is outside every part of it.
         {"<beamLine name=\"C\"><part surveyPart=\"A\" start=\"0\" end=\"10\"/>"
          "<finish surveyPart=\"A\" position=\"30\" type=\"RightInput\"/></beamLine>",
-         "<surveyPart name=\"A\"><eqp name=\"a\" start=\"1\" end=\"2\" startX=\"0\" startY=\"0\" endX=\"0\" endY=\"0\"/>"
+         "<surveyPart name=\"A\"><eqp name=\"a\" start=\"1\" end=\"2\" startX=\"0\" startY=\"0\" endX=\"0\" "
+         "endY=\"0\"/>"
          "</surveyPart>",
          "End line <A> of <C> is not found"},
     };
@@ -396,7 +412,8 @@ TEST_F(BeamLineTest, LineDumpHeader)
     EXPECT_EQ(rows.at(0), "############ Line 0 <R> CIRCLE");
     EXPECT_EQ(rows.at(1), "  turnAngle 0, resizeCoef 1");
     EXPECT_EQ(rows.at(2), "  allowedVacType = 0");
-    EXPECT_TRUE(rows.at(3).startsWith("  Geo. limits: (-15.9155, -15.9155) - (15.9155, ")) << text.toStdString();
+    EXPECT_TRUE(rows.at(3).startsWith("  Geo. limits: (-15.9155, -15.9155) - (15.9155, "))
+        << text.toStdString();
     EXPECT_EQ(rows.at(4), "  Consists of 1 parts:");
     EXPECT_EQ(rows.at(5), "  ======= Part 0 <R> from 0 to 100 ");
     EXPECT_TRUE(rows.at(6).startsWith("   Geo. limits: ("));

@@ -24,11 +24,25 @@ TEST(VacTypeTest, DecodeFromName)
         const char *name;
         VacuumType type;
     } cases[] = {
-        {"", VacBeam},         {"A", VacBeam},       {"X.R", VacRedBeam}, {"VX.Q.7", VacWev},
-        {"AB7", VacBeam},      {"A.r", VacBeam},     {".5", VacBeam},     {"A.B", VacBlueBeam},
-        {"A.B.12", VacBlueBeam}, {"ABC.12", VacBeamC}, {"ABCD", VacBeam},   {"AB.C1", VacBeam},
-        {"V.M", VacCryo},      {"V.D", VacTypeD},    {"V.X", VacCrossBeam}, {"V.Z", VacBeam},
-        {"VVGS.4R1.X.3", VacCrossBeam}, {"12", VacBeam}, {"A.7", VacBeam},
+        {"", VacBeam},
+        {"A", VacBeam},
+        {"X.R", VacRedBeam},
+        {"VX.Q.7", VacWev},
+        {"AB7", VacBeam},
+        {"A.r", VacBeam},
+        {".5", VacBeam},
+        {"A.B", VacBlueBeam},
+        {"A.B.12", VacBlueBeam},
+        {"ABC.12", VacBeamC},
+        {"ABCD", VacBeam},
+        {"AB.C1", VacBeam},
+        {"V.M", VacCryo},
+        {"V.D", VacTypeD},
+        {"V.X", VacCrossBeam},
+        {"V.Z", VacBeam},
+        {"VVGS.4R1.X.3", VacCrossBeam},
+        {"12", VacBeam},
+        {"A.7", VacBeam},
     };
     for (const auto &c : cases)
         EXPECT_EQ(VacType::decodeFromName(c.name), c.type) << c.name;
@@ -104,9 +118,10 @@ TEST(ZoltUtilsTest, ParseFloatValue)
         const char *text;
         bool ok;
         float value;
-    } cases[] = {{"1.5", true, 1.5f},   {" -2e3 ", true, -2000.0f}, {"+.25", true, 0.25f}, {"1,5", false, 0},
-                 {"abc", false, 0},     {"", false, 0},             {"1e40", false, 0},    {"nan", false, 0},
-                 {"inf", false, 0},     {"12x", false, 0}};
+    } cases[] = {{"1.5", true, 1.5f}, {" -2e3 ", true, -2000.0f}, {"+.25", true, 0.25f},
+                 {"1,5", false, 0},   {"abc", false, 0},          {"", false, 0},
+                 {"1e40", false, 0},  {"nan", false, 0},          {"inf", false, 0},
+                 {"12x", false, 0}};
     for (const auto &c : cases) {
         float result = 99;
         QString error;
@@ -159,9 +174,12 @@ TEST(DebugCtlTest, SetModeByCaseSensitiveName)
     const struct {
         const char *name;
         bool (*get)();
-    } modes[] = {{"data", DebugCtl::isData},         {"mainView", DebugCtl::isMainView},
-                 {"axis", DebugCtl::isAxis},         {"history", DebugCtl::isHistory},
-                 {"synoptic", DebugCtl::isSynoptic}, {"profile", DebugCtl::isProfile},
+    } modes[] = {{"data", DebugCtl::isData},
+                 {"mainView", DebugCtl::isMainView},
+                 {"axis", DebugCtl::isAxis},
+                 {"history", DebugCtl::isHistory},
+                 {"synoptic", DebugCtl::isSynoptic},
+                 {"profile", DebugCtl::isProfile},
                  {"sms", DebugCtl::isSms}};
     for (const auto &m : modes) {
         EXPECT_TRUE(DebugCtl::setMode(m.name, true));

@@ -17,7 +17,8 @@
 
 #include <thread>
 
-namespace {
+namespace
+{
 class DataPoolTest : public ::testing::Test
 {
 protected:
@@ -217,15 +218,17 @@ TEST_F(DataPoolTest, GeoLimitsOfVisibleLines)
 
     // One visible line of zero height: Y widened by 1 on each side.
     TempConfig dir;
-    dir.write("zoltGeoConfig.xml", "<config><beamLine name=\"H\"><part surveyPart=\"H\" start=\"0\" end=\"10\"/>"
-                                   "</beamLine><beamLine name=\"V\" virtual=\"true\"><part surveyPart=\"V\" "
-                                   "start=\"0\" end=\"10\"/></beamLine></config>");
-    dir.write("zoltGeoSurvey.xml", "<surveyData><surveyPart name=\"H\">"
-                                   "<eqp name=\"a\" start=\"1\" end=\"1\" startX=\"2\" startY=\"5\" endX=\"2\" endY=\"5\"/>"
-                                   "<eqp name=\"b\" start=\"3\" end=\"3\" startX=\"8\" startY=\"5\" endX=\"8\" endY=\"5\"/>"
-                                   "</surveyPart><surveyPart name=\"V\">"
-                                   "<eqp name=\"v\" start=\"1\" end=\"1\" startX=\"-99\" startY=\"-99\" endX=\"0\" endY=\"0\"/>"
-                                   "</surveyPart></surveyData>");
+    dir.write("zoltGeoConfig.xml",
+              "<config><beamLine name=\"H\"><part surveyPart=\"H\" start=\"0\" end=\"10\"/>"
+              "</beamLine><beamLine name=\"V\" virtual=\"true\"><part surveyPart=\"V\" "
+              "start=\"0\" end=\"10\"/></beamLine></config>");
+    dir.write("zoltGeoSurvey.xml",
+              "<surveyData><surveyPart name=\"H\">"
+              "<eqp name=\"a\" start=\"1\" end=\"1\" startX=\"2\" startY=\"5\" endX=\"2\" endY=\"5\"/>"
+              "<eqp name=\"b\" start=\"3\" end=\"3\" startX=\"8\" startY=\"5\" endX=\"8\" endY=\"5\"/>"
+              "</surveyPart><surveyPart name=\"V\">"
+              "<eqp name=\"v\" start=\"1\" end=\"1\" startX=\"-99\" startY=\"-99\" endX=\"0\" endY=\"0\"/>"
+              "</surveyPart></surveyData>");
     ASSERT_EQ(loadPassive(dir.path()).result, 2);
     ASSERT_TRUE(pool.findGeoLimits(minX, minY, maxX, maxY));
     EXPECT_EQ(minX, 2);
@@ -294,7 +297,8 @@ TEST_F(DataPoolTest, PassiveDumpMatchesExpectedFiles)
     } cases[] = {{"ring", "", "ring-parsePassive.txt"}, {"lines", "PSB", "lines-parsePassive.txt"}};
     for (const auto &c : cases) {
         const QString expectedPath = QString(ZOLT_SOURCE_DIR "/tests/data/golden/%1").arg(c.expected);
-        ASSERT_TRUE(QFileInfo::exists(expectedPath)) << "missing expected file " << expectedPath.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(expectedPath))
+            << "missing expected file " << expectedPath.toStdString();
         const QString actual = passiveDump(c.example, c.dataPart);
         EXPECT_EQ(actual, readTextFile(expectedPath)) << c.example;
     }

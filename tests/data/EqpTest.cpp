@@ -10,7 +10,8 @@
 
 using namespace ZoltDef;
 
-namespace {
+namespace
+{
 Eqp passive(const char *ename, float start, float length)
 {
     return Eqp(ename, start, length, 0, 0, 0, 0);
@@ -212,8 +213,9 @@ TEST(EqpTest, DumpRecords)
     FunctionalType::addType(FunctionalType::ColdDipole, "MB*");
     Eqp survey("MB.%1", 12.25f, 14.3f, 1.5f, -2, 1234567, 0.000123456f);
     survey.setFunctionalName("MB.A8");
-    EXPECT_EQ(dumpText(survey, 3), "       3: PAS <MB.%1> (type 1) (MB.A8) at 12.25 length 14.3: start (1.5 -2) end "
-                                    "(1.23457e+06 0.000123456) part NULL index -1\n");
+    EXPECT_EQ(dumpText(survey, 3),
+              "       3: PAS <MB.%1> (type 1) (MB.A8) at 12.25 length 14.3: start (1.5 -2) end "
+              "(1.23457e+06 0.000123456) part NULL index -1\n");
     FunctionalType::clear();
 
     const struct {
@@ -227,13 +229,15 @@ TEST(EqpTest, DumpRecords)
         Eqp marker(m.type, "P%2", 40, VacNone);
         marker.setStartX(7);
         marker.setStartY(-8.5f);
-        EXPECT_EQ(dumpText(marker, 12), QString("      12: %1 <P%2> at 40: (7, -8.5) part NULL index -1\n").arg(m.label));
+        EXPECT_EQ(dumpText(marker, 12),
+                  QString("      12: %1 <P%2> at 40: (7, -8.5) part NULL index -1\n").arg(m.label));
     }
 
     EXPECT_EQ(dumpText(Eqp(EqpSectorPco, "S1", 0, VacNone), 0), "       0: Unknown type 10 for <S1>\n");
 
     // An active item off any line and without sectors prints NULL for each.
     Eqp device = active("VVS.%1", 5);
-    EXPECT_EQ(dumpText(device, 1), "       1: ACTIVE <E_VVS.%1> (nature ) at 5: vacType 1 sect1 NULL sect2 NULL MP NULL "
-                                   "(0, 0) (accessPointDistance 0)  part NULL index -1 DP <VVS.%1>\n");
+    EXPECT_EQ(dumpText(device, 1),
+              "       1: ACTIVE <E_VVS.%1> (nature ) at 5: vacType 1 sect1 NULL sect2 NULL MP NULL "
+              "(0, 0) (accessPointDistance 0)  part NULL index -1 DP <VVS.%1>\n");
 }

@@ -8,7 +8,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 class HostileFileTest : public ::testing::Test
 {
 protected:
@@ -24,7 +25,8 @@ protected:
         const LoadResult r = loadPassive(dir.path());
         EXPECT_EQ(r.result, -1);
         EXPECT_EQ(r.errors.count(), 1) << r.errors.join('\n').toStdString();
-        const QString prefix = QString("Error parsing file %1: Fatal error in line ").arg(dir.filePath(fileName));
+        const QString prefix =
+            QString("Error parsing file %1: Fatal error in line ").arg(dir.filePath(fileName));
         const QString message = r.errors.value(0);
         EXPECT_TRUE(message.startsWith(prefix)) << message.toStdString();
         // The pool refuses until it is reset, then loads the intact example.
@@ -49,8 +51,9 @@ TEST_F(HostileFileTest, NotWellFormed)
 {
     EXPECT_EQ(loadBroken("zoltGeoConfig.xml", "<config>\n<machine name=\"K\">\n</config>\n"),
               "3 column 9: tag mismatch");
-    loadBroken("zoltGeoSurvey.xml", "<surveyData><surveyPart name=\"RING\"><eqp name=\"a\" start=\"1\" end=\"2\"/>"
-                                    "</surveyData>");
+    loadBroken("zoltGeoSurvey.xml",
+               "<surveyData><surveyPart name=\"RING\"><eqp name=\"a\" start=\"1\" end=\"2\"/>"
+               "</surveyData>");
     loadBroken("zoltGeoVacConfig.xml", "<vacCommonConfig><ip coord=\"1\" coord=\"2\"/></vacCommonConfig>");
     loadBroken("zoltGeoConfig.xml", "<config><machine name=\"K\"/></config><config/>");
     loadBroken("zoltGeoConfig.xml", "no markup at all");
@@ -81,11 +84,13 @@ TEST_F(HostileFileTest, DeeplyNested)
         return "<config>" + QByteArray("<machine name=\"K\">").repeated(depth - 1) +
                QByteArray("</machine>").repeated(depth - 1) + "</config>";
     };
-    EXPECT_TRUE(loadBroken("zoltGeoConfig.xml", nested(200000)).endsWith(": Elements nested deeper than 256 levels"));
+    EXPECT_TRUE(
+        loadBroken("zoltGeoConfig.xml", nested(200000)).endsWith(": Elements nested deeper than 256 levels"));
     // 256 levels are still read: nesting of these elements is not checked otherwise.
     EXPECT_TRUE(loadBroken("zoltGeoConfig.xml", nested(256))
                     .endsWith(": No beam lines found when end of <config> encountered"));
-    EXPECT_TRUE(loadBroken("zoltGeoConfig.xml", nested(257)).endsWith(": Elements nested deeper than 256 levels"));
+    EXPECT_TRUE(
+        loadBroken("zoltGeoConfig.xml", nested(257)).endsWith(": Elements nested deeper than 256 levels"));
     // Deep and unclosed, in the other readers.
     const QByteArray open = QByteArray("<ip coord=\"1\">").repeated(100000);
     loadBroken("zoltGeoVacConfig.xml", "<vacCommonConfig>" + open);
@@ -109,8 +114,9 @@ TEST_F(HostileFileTest, EntityExpansionBomb)
 TEST_F(HostileFileTest, ExternalEntityIsNotRead)
 {
     // A reference to a local file must not pull its content into the model.
-    const QByteArray doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n<!ENTITY secret SYSTEM \"/etc/hostname\">\n]>\n"
-                           "<config><machine name=\"&secret;\"/></config>\n";
+    const QByteArray doc =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE config [\n<!ENTITY secret SYSTEM \"/etc/hostname\">\n]>\n"
+        "<config><machine name=\"&secret;\"/></config>\n";
     loadBroken("zoltGeoConfig.xml", doc);
 }
 
