@@ -228,7 +228,7 @@ TEST_F(ReaderErrorTest, VacuumCommonConfigurationFile)
 #define GOOD_IP_ARC "<ip coord=\"0\"/><arc start=\"10\" end=\"90\"/>"
 #define GOOD                                                                                                 \
     VAC("<kyrRingLength value=\"100\"/>" GOOD_IP_ARC "<beamLocation start=\"0\" end=\"50\" "                 \
-                                                     "type=\"CROSS\"/>")
+        "type=\"CROSS\"/>")
     const QList<Case> cases = {
         {"<vacCommonConfig><vacCommonConfig>", "<vacCommonConfig><vacCommonConfig>",
          "Unexpected <vacCommonConfig> start in the middle of configuration"},
@@ -305,6 +305,19 @@ TEST_F(ReaderErrorTest, MissingFiles)
         const LoadResult survey = loadPassive(dir.path(), true);
         EXPECT_EQ(survey.result, -1);
         EXPECT_EQ(survey.errors, r.errors);
+    }
+    {
+        // There, but not a readable file.
+        resetPool();
+        TempConfig dir("passive-straight");
+        dir.remove("zoltGeoSurvey.xml");
+        ASSERT_TRUE(QDir(dir.path()).mkdir("zoltGeoSurvey.xml"));
+        const LoadResult r = loadPassive(dir.path());
+        EXPECT_EQ(r.result, -1);
+        ASSERT_EQ(r.errors.count(), 1);
+        EXPECT_TRUE(r.errors.first().startsWith(
+            QString("Error parsing file %1/zoltGeoSurvey.xml: Cannot open file: ").arg(dir.path())))
+            << r.errors.first().toStdString();
     }
     {
         // Not the circular-machine format: the vacuum file is never read, even if broken.
