@@ -19,7 +19,8 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace
+{
 const FunctionListRec functions[] = {
     {INTEGER_VAR, "ZoltReset", "()", false},
     {INTEGER_VAR, "ZoltSetDataPart", "(string partName)", false},
@@ -28,25 +29,30 @@ const FunctionListRec functions[] = {
     {INTEGER_VAR, "ZoltGetAllMainParts", "(dyn_string &mainParts)", false},
     {INTEGER_VAR, "ZoltGetSectorsOfMainParts", "(dyn_string mainParts, dyn_string &sectors)", false},
     {INTEGER_VAR, "ZoltGetDevicesAtSectors", "(dyn_string sectors, dyn_string &devices)", false},
-    {INTEGER_VAR, "ZoltGetDeviceNatureCountsAtSectors", "(dyn_string sectors, dyn_string &natures, dyn_int &counts)",
+    {INTEGER_VAR, "ZoltGetDeviceNatureCountsAtSectors",
+     "(dyn_string sectors, dyn_string &natures, dyn_int &counts)", false},
+    {INTEGER_VAR, "ZoltEqpSetActiveSrcIndex", "(string eqpName, int srcIndex, dyn_string &exceptionInfo)",
      false},
-    {INTEGER_VAR, "ZoltEqpSetActiveSrcIndex", "(string eqpName, int srcIndex, dyn_string &exceptionInfo)", false},
-    {INTEGER_VAR, "ZoltEqpSetActiveSrcName", "(string eqpName, string srcName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltEqpSetActiveSrcName", "(string eqpName, string srcName, dyn_string &exceptionInfo)",
+     false},
     {INTEGER_VAR, "ZoltEqpLocation", "(string eqpName, string &surveyPartition, float &coord)", false},
     {INTEGER_VAR, "ZoltEqpSectorLocation",
      "(string eqpName, int &vac, string &sector1, string &sector2, string &mainPart, bool &isBorder)", false},
     {INTEGER_VAR, "ZoltEqpAccessPointDistance", "(string eqpName, float &distance)", false},
     {INTEGER_VAR, "ZoltSynSetViewArea",
-     "(int id, int x, int y, int width, int height, dyn_dyn_anytype &widgetList, dyn_string &exceptionInfo)", false},
+     "(int id, int x, int y, int width, int height, dyn_dyn_anytype &widgetList, dyn_string &exceptionInfo)",
+     false},
     {INTEGER_VAR, "ZoltSynCreate",
      "(string outPanelPath, int panelUiNumber, string fontFamilyName, int fontSize, int fontWeight)", false},
-    {INTEGER_VAR, "ZoltSynSetAreaMainPart", "(int id, string mainPartName, dyn_string &exceptionInfo)", false},
+    {INTEGER_VAR, "ZoltSynSetAreaMainPart", "(int id, string mainPartName, dyn_string &exceptionInfo)",
+     false},
     {INTEGER_VAR, "ZoltSynSetAreaSectors",
      "(int id, string firstSectorName, string lastSectorName, dyn_string &exceptionInfo)", false},
-    {INTEGER_VAR, "ZoltSynGetInterlockNames", "(int id, dyn_string &interlockNames, dyn_string &exceptionInfo)",
-     false},
+    {INTEGER_VAR, "ZoltSynGetInterlockNames",
+     "(int id, dyn_string &interlockNames, dyn_string &exceptionInfo)", false},
     {INTEGER_VAR, "ZoltSynBuild",
-     "(int id, dyn_string typeNames, bool alternativeWidget, dyn_string &allTypeNames, string &panelFileName, "
+     "(int id, dyn_string typeNames, bool alternativeWidget, dyn_string &allTypeNames, string "
+     "&panelFileName, "
      "dyn_string &exceptionInfo)",
      false},
     {INTEGER_VAR, "ZoltSynRelease", "(int id, dyn_string &exceptionInfo)", false},
@@ -61,7 +67,10 @@ const FunctionListRec functions[] = {
     {INTEGER_VAR, "ZoltSetDebugMode", "(string mode, bool flag)", false},
 };
 
-QString fromCtrl(const TextVar &text) { return QString::fromLatin1(text.getValue().c_str()); }
+QString fromCtrl(const TextVar &text)
+{
+    return QString::fromLatin1(text.getValue().c_str());
+}
 
 QByteArray bytesOf(const TextVar &text)
 {
@@ -83,7 +92,10 @@ QStringList namesOf(const DynVar &dyn)
     return names;
 }
 
-bool isDevice(const Eqp *eqp) { return eqp->getType() == ZoltDef::EqpActive; }
+bool isDevice(const Eqp *eqp)
+{
+    return eqp->getType() == ZoltDef::EqpActive;
+}
 
 // Set of equipment names over the items that carry them: open addressing in
 // one array, so a whole machine's names cost no allocation per name.
@@ -134,7 +146,8 @@ void collectDevices(std::vector<const Eqp *> &devices)
 }
 } // namespace
 
-ZoltData::ZoltData(BaseExternHdl *next) : ZoltExternHdl(next, sizeof(functions) / sizeof(functions[0]), functions)
+ZoltData::ZoltData(BaseExternHdl *next)
+    : ZoltExternHdl(next, sizeof(functions) / sizeof(functions[0]), functions)
 {
 }
 
@@ -486,9 +499,10 @@ int ZoltData::eqpSectorLocation(CallRecord &call)
 {
     TextVar eqpName;
     Variable *vac = nullptr, *sector1 = nullptr, *sector2 = nullptr, *mainPart = nullptr, *isBorder = nullptr;
-    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr},  {"vacType", INTEGER_VAR, nullptr, &vac},
-                        {"sector1", TEXT_VAR, nullptr, &sector1},  {"sector2", TEXT_VAR, nullptr, &sector2},
-                        {"mainPart", TEXT_VAR, nullptr, &mainPart}, {"isBorder", BIT_VAR, nullptr, &isBorder}};
+    ArgDescr descr[] = {
+        {"eqpName", TEXT_VAR, &eqpName, nullptr},   {"vacType", INTEGER_VAR, nullptr, &vac},
+        {"sector1", TEXT_VAR, nullptr, &sector1},   {"sector2", TEXT_VAR, nullptr, &sector2},
+        {"mainPart", TEXT_VAR, nullptr, &mainPart}, {"isBorder", BIT_VAR, nullptr, &isBorder}};
     if (!getArgs(call, descr, 6))
         return -1;
     static_cast<IntegerVar *>(vac)->setValue(0);
@@ -517,7 +531,8 @@ int ZoltData::eqpAccessPointDistance(CallRecord &call)
 {
     TextVar eqpName;
     Variable *distance = nullptr;
-    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr}, {"distance", FLOAT_VAR, nullptr, &distance}};
+    ArgDescr descr[] = {{"eqpName", TEXT_VAR, &eqpName, nullptr},
+                        {"distance", FLOAT_VAR, nullptr, &distance}};
     if (!getArgs(call, descr, 2))
         return -1;
     static_cast<FloatVar *>(distance)->setValue(0);
@@ -541,6 +556,12 @@ int ZoltData::setDebugMode(CallRecord &call)
     return DebugCtl::setMode(fromCtrl(mode), flag.getValue()) ? 1 : 0;
 }
 
-ZOLT_CTRL_ENTRY const char *getVersionString() { return "316000"; }
+ZOLT_CTRL_ENTRY const char *getVersionString()
+{
+    return "316000";
+}
 
-ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next) { return new ZoltData(next); }
+ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next)
+{
+    return new ZoltData(next);
+}

@@ -12,7 +12,8 @@
 #include <TextVar.h>
 #include <UIntegerVar.h>
 
-namespace {
+namespace
+{
 CharString location(const CallRecord &call)
 {
     return call.thread ? call.thread->getLocation() : CharString();
@@ -162,7 +163,10 @@ void ZoltExternHdl::addExceptions(CallRecord &call, DynVar &exceptionInfo, const
         addException(call, exceptionInfo, message);
 }
 
-void ZoltExternHdl::appendAnyInt(DynVar &dyn, int value) { dyn.append(new AnyTypeVar(new IntegerVar(value))); }
+void ZoltExternHdl::appendAnyInt(DynVar &dyn, int value)
+{
+    dyn.append(new AnyTypeVar(new IntegerVar(value)));
+}
 
 void ZoltExternHdl::appendAnyFloat(DynVar &dyn, float value)
 {
@@ -174,16 +178,25 @@ void ZoltExternHdl::appendAnyText(DynVar &dyn, const char *text)
     dyn.append(new AnyTypeVar(new TextVar(CharString(text))));
 }
 
-void ZoltExternHdl::appendAnyBool(DynVar &dyn, bool value) { dyn.append(new AnyTypeVar(new BitVar(value))); }
+void ZoltExternHdl::appendAnyBool(DynVar &dyn, bool value)
+{
+    dyn.append(new AnyTypeVar(new BitVar(value)));
+}
 
-void ZoltExternHdl::appendBool(DynVar &dyn, bool value, bool unique) { appendUnique(dyn, new BitVar(value), unique); }
+void ZoltExternHdl::appendBool(DynVar &dyn, bool value, bool unique)
+{
+    appendUnique(dyn, new BitVar(value), unique);
+}
 
 void ZoltExternHdl::appendFloat(DynVar &dyn, double value, bool unique)
 {
     appendUnique(dyn, new FloatVar(value), unique);
 }
 
-void ZoltExternHdl::appendInt(DynVar &dyn, int value, bool unique) { appendUnique(dyn, new IntegerVar(value), unique); }
+void ZoltExternHdl::appendInt(DynVar &dyn, int value, bool unique)
+{
+    appendUnique(dyn, new IntegerVar(value), unique);
+}
 
 void ZoltExternHdl::appendString(DynVar &dyn, const QString &text, bool unique)
 {

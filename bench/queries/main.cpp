@@ -30,7 +30,8 @@
 #include <ctime>
 #include <functional>
 
-namespace {
+namespace
+{
 QTextStream out(stdout);
 QTextStream err(stderr);
 
@@ -62,7 +63,10 @@ double bestMs(int runs, const std::function<void()> &work)
     return best;
 }
 
-QString fmt(double v) { return QString::number(v, 'g', 6); }
+QString fmt(double v)
+{
+    return QString::number(v, 'g', 6);
+}
 
 int callInt(const CtrlHost &host, const char *name, ExprList &args, CtrlThread &thread)
 {
@@ -108,7 +112,8 @@ int main(int argc, char **argv)
         const int rc = callInt(host, init, args, thread);
         if (rc <= 0 || exc.getNumberOfItems() != 0)
             fail(QString("%1 gave %2 with %3 messages")
-                     .arg(QLatin1String(init), QString::number(rc), QString::number(exc.getNumberOfItems() / 3)));
+                     .arg(QLatin1String(init), QString::number(rc),
+                          QString::number(exc.getNumberOfItems() / 3)));
     }
 
     DynVar allSectors(DYNTEXT_VAR);
@@ -152,7 +157,8 @@ int main(int argc, char **argv)
         natures = callInt(host, "ZoltGetDeviceNatureCountsAtSectors", args, thread);
     });
     if (devices <= 0 || natures <= 0)
-        fail(QString("queries gave %1 devices and %2 natures").arg(QString::number(devices), QString::number(natures)));
+        fail(QString("queries gave %1 devices and %2 natures")
+                 .arg(QString::number(devices), QString::number(natures)));
 
     out << "queries_sectors: " << allSectors.getNumberOfItems() << "\n";
     out << "queries_devices_listed: " << devices << "\n";

@@ -1,8 +1,14 @@
 #include "AnyTypeVar.h"
 
-AnyTypeVar::AnyTypeVar(const AnyTypeVar &other) : Variable(other), var(other.var ? other.var->clone() : nullptr) {}
+AnyTypeVar::AnyTypeVar(const AnyTypeVar &other)
+    : Variable(other), var(other.var ? other.var->clone() : nullptr)
+{
+}
 
-AnyTypeVar::~AnyTypeVar() { delete var; }
+AnyTypeVar::~AnyTypeVar()
+{
+    delete var;
+}
 
 void AnyTypeVar::setVar(Variable *newVar)
 {
@@ -35,4 +41,7 @@ bool AnyTypeVar::isEqual(const Variable &other) const
     return var->isEqual(*held);
 }
 
-CharString AnyTypeVar::formatValue() const { return var ? var->formatValue() : CharString(); }
+CharString AnyTypeVar::formatValue() const
+{
+    return var ? var->formatValue() : CharString();
+}

@@ -13,7 +13,10 @@ BaseExternHdl::BaseExternHdl(BaseExternHdl *next, unsigned int funcCount, const 
 
 BaseExternHdl::~BaseExternHdl() = default;
 
-const Variable *BaseExternHdl::execute(SelExpr *, CtrlThread *) { return nullptr; }
+const Variable *BaseExternHdl::execute(SelExpr *, CtrlThread *)
+{
+    return nullptr;
+}
 
 const Variable *BaseExternHdl::execute(const CharString &funcName, unsigned int funcNum, ExprList *args,
                                        ExternData *clientData, CtrlThread *thread)
@@ -36,11 +39,20 @@ int BaseExternHdl::getFuncNum(const CharString &name) const
     return -1;
 }
 
-const Variable *BaseExternHdl::evaluate(SelExpr *, CtrlThread *) { return nullptr; }
+const Variable *BaseExternHdl::evaluate(SelExpr *, CtrlThread *)
+{
+    return nullptr;
+}
 
-int BaseExternHdl::assign(SelExpr *, CtrlThread *, const Variable *) { return -1; }
+int BaseExternHdl::assign(SelExpr *, CtrlThread *, const Variable *)
+{
+    return -1;
+}
 
-int BaseExternHdl::checkIntegrity(const SelExpr *, const CharString &, CtrlThread *) { return 0; }
+int BaseExternHdl::checkIntegrity(const SelExpr *, const CharString &, CtrlThread *)
+{
+    return 0;
+}
 
 void BaseExternHdl::clearResources() {}
 

@@ -7,7 +7,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 bool isFile(const std::string &path)
 {
     struct stat st;

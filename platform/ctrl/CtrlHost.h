@@ -52,7 +52,8 @@ public:
     // Calls the function as the platform does; the result belongs to the extension.
     const Variable *call(const Function &function, ExprList *args, CtrlThread &thread) const;
     // Calls by name; null (and found false) when no extension has the function.
-    const Variable *call(const std::string &name, ExprList *args, CtrlThread &thread, bool *found = nullptr) const;
+    const Variable *call(const std::string &name, ExprList *args, CtrlThread &thread,
+                         bool *found = nullptr) const;
 
     // Which arguments of a table description, e.g. "(string a, dyn_string &b)",
     // are passed by reference ('&', or '*').

@@ -1,6 +1,7 @@
 #include "ErrHdl.h"
 
-namespace {
+namespace
+{
 std::vector<ErrClass> &log()
 {
     static std::vector<ErrClass> records;
@@ -21,8 +22,17 @@ void ErrHdl::error(const ErrClass &err)
         listener()(err);
 }
 
-const std::vector<ErrClass> &ErrHdl::getLog() { return log(); }
+const std::vector<ErrClass> &ErrHdl::getLog()
+{
+    return log();
+}
 
-void ErrHdl::clearLog() { log().clear(); }
+void ErrHdl::clearLog()
+{
+    log().clear();
+}
 
-void ErrHdl::setListener(const Listener &newListener) { listener() = newListener; }
+void ErrHdl::setListener(const Listener &newListener)
+{
+    listener() = newListener;
+}

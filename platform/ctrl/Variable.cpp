@@ -17,7 +17,8 @@
 #include <limits>
 #include <strings.h>
 
-namespace {
+namespace
+{
 
 // The variable a value stands for: what an anytype holds, or itself.
 const Variable *unwrap(const Variable &v)
@@ -224,7 +225,10 @@ bool BitVar::isEqual(const Variable &other) const
     return other.isA() == BIT_VAR && static_cast<const BitVar &>(other).value == value;
 }
 
-CharString BitVar::formatValue() const { return value ? "TRUE" : "FALSE"; }
+CharString BitVar::formatValue() const
+{
+    return value ? "TRUE" : "FALSE";
+}
 
 // --- int
 
@@ -242,7 +246,10 @@ bool IntegerVar::isEqual(const Variable &other) const
     return other.isA() == INTEGER_VAR && static_cast<const IntegerVar &>(other).value == value;
 }
 
-CharString IntegerVar::formatValue() const { return std::to_string(value); }
+CharString IntegerVar::formatValue() const
+{
+    return std::to_string(value);
+}
 
 // --- uint
 
@@ -260,7 +267,10 @@ bool UIntegerVar::isEqual(const Variable &other) const
     return other.isA() == UINTEGER_VAR && static_cast<const UIntegerVar &>(other).value == value;
 }
 
-CharString UIntegerVar::formatValue() const { return std::to_string(value); }
+CharString UIntegerVar::formatValue() const
+{
+    return std::to_string(value);
+}
 
 // --- float
 
@@ -278,7 +288,10 @@ bool FloatVar::isEqual(const Variable &other) const
     return other.isA() == FLOAT_VAR && static_cast<const FloatVar &>(other).value == value;
 }
 
-CharString FloatVar::formatValue() const { return formatDouble(value); }
+CharString FloatVar::formatValue() const
+{
+    return formatDouble(value);
+}
 
 // --- string
 

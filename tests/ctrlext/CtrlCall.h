@@ -47,7 +47,10 @@ public:
 };
 
 // Directory list in which tests look for extension libraries.
-inline std::vector<std::string> testLibDirs() { return {ZOLT_LIB_DIR}; }
+inline std::vector<std::string> testLibDirs()
+{
+    return {ZOLT_LIB_DIR};
+}
 
 // Loads an extension library of the build through the host; fails the test on error.
 inline BaseExternHdl *loadTestLibrary(CtrlHost &host, const char *name)

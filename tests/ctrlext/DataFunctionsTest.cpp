@@ -8,7 +8,8 @@
 #include <FloatVar.h>
 #include <TextVar.h>
 
-namespace {
+namespace
+{
 
 using Strings = std::vector<std::string>;
 
@@ -99,8 +100,9 @@ TEST_F(DataFunctionsTest, TableHasTheTwentyThreeFunctionsInOrder)
         EXPECT_EQ(handler->getFunction(i)->resultType, INTEGER_VAR);
         EXPECT_FALSE(handler->getFunction(i)->flag);
     }
-    EXPECT_STREQ(handler->getFunction(11)->argDescription,
-                 "(string eqpName, int &vac, string &sector1, string &sector2, string &mainPart, bool &isBorder)");
+    EXPECT_STREQ(
+        handler->getFunction(11)->argDescription,
+        "(string eqpName, int &vac, string &sector1, string &sector2, string &mainPart, bool &isBorder)");
     // Beyond the table, and (until they are wired) the synoptic numbers: -1, silently.
     CtrlThread thread;
     for (unsigned int number : {13u, 21u, 23u, 99u}) {

@@ -12,7 +12,8 @@
 
 #include <functional>
 
-namespace {
+namespace
+{
 
 std::vector<std::string> texts(const DynVar &dyn)
 {
@@ -52,7 +53,10 @@ TEST_F(FrameTest, FetchesInputsConvertsThemAndWritesOutputsInPlace)
     DynVar exceptionInfo = dynText({"old"});
     CtrlCall call;
     // "42" is a string where an int is declared: inputs convert, without a type check.
-    call.val(new TextVar("\xe9t\xe9")).val(new TextVar("42")).ref(inOut, "inOut").ref(exceptionInfo, "exceptionInfo");
+    call.val(new TextVar("\xe9t\xe9"))
+        .val(new TextVar("42"))
+        .ref(inOut, "inOut")
+        .ref(exceptionInfo, "exceptionInfo");
     EXPECT_EQ(call.run(host, "FrameArgs"), 1); // the input copy of inOut had one element
     EXPECT_EQ(texts(inOut), (std::vector<std::string>{"5", "42"}));
     // The Latin-1 name comes back unchanged.
@@ -75,7 +79,9 @@ TEST_F(FrameTest, EveryArgumentFailureIsReportedToThePlatform)
 {
     const FailureCase cases[] = {
         {"missing last argument", "FrameArgs",
-         [](CtrlCall &c, DynVar &ints, DynVar &) { c.val(new TextVar("x")).val(new IntegerVar(1)).ref(ints, "ints"); },
+         [](CtrlCall &c, DynVar &ints, DynVar &) {
+             c.val(new TextVar("x")).val(new IntegerVar(1)).ref(ints, "ints");
+         },
          2, 3, 75, "exceptionInfo argument missing"},
         {"no argument at all", "FrameArgs", [](CtrlCall &, DynVar &, DynVar &) {}, 2, 3, 75,
          "text argument missing"},
@@ -157,8 +163,9 @@ TEST_F(FrameTest, ExceptionListsKeepTheirOrderAndLatin1Characters)
     CtrlCall call;
     call.val(new DynVar(dynText({"first %1", "caf\xe9"}))).ref(exceptionInfo, "exceptionInfo");
     EXPECT_EQ(call.run(host, "FrameExceptions"), 2);
-    EXPECT_EQ(texts(exceptionInfo), (std::vector<std::string>{"earlier", "ERROR", "FrameExceptions(): first %1", "",
-                                                              "ERROR", "FrameExceptions(): caf\xe9", ""}));
+    EXPECT_EQ(texts(exceptionInfo),
+              (std::vector<std::string>{"earlier", "ERROR", "FrameExceptions(): first %1", "", "ERROR",
+                                        "FrameExceptions(): caf\xe9", ""}));
 }
 
 struct AnyCase {
@@ -255,9 +262,14 @@ TEST_F(FrameTest, VariantToAnyCases)
 
 TEST_F(FrameTest, AppendOperations)
 {
-    DynVar anys(DYNANYTYPE_VAR), strings(DYNTEXT_VAR), ints(DYNINTEGER_VAR), floats(DYNFLOAT_VAR), bools(DYNBIT_VAR);
+    DynVar anys(DYNANYTYPE_VAR), strings(DYNTEXT_VAR), ints(DYNINTEGER_VAR), floats(DYNFLOAT_VAR),
+        bools(DYNBIT_VAR);
     CtrlCall call;
-    call.ref(anys, "anys").ref(strings, "strings").ref(ints, "ints").ref(floats, "floats").ref(bools, "bools");
+    call.ref(anys, "anys")
+        .ref(strings, "strings")
+        .ref(ints, "ints")
+        .ref(floats, "floats")
+        .ref(bools, "bools");
     EXPECT_EQ(call.run(host, "FrameAppend"), 0);
 
     ASSERT_EQ(anys.getNumberOfItems(), 5u);

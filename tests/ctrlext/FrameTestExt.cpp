@@ -11,7 +11,8 @@
 #define FRAME_TEST_VERSION "316000"
 #endif
 
-namespace {
+namespace
+{
 const FunctionListRec functions[] = {
     {INTEGER_VAR, "FrameArgs", "(string text, int number, dyn_int &inOut, dyn_string &exceptionInfo)", false},
     {INTEGER_VAR, "FrameBadDescr", "()", false},
@@ -80,7 +81,8 @@ private:
             return -1;
         // The input copy shows what arrived; the caller's variable receives the number.
         static_cast<DynVar *>(inOutTarget)->append(number);
-        addException(call, *static_cast<DynVar *>(exceptionInfo), QString::fromLatin1(text.getValue().c_str()));
+        addException(call, *static_cast<DynVar *>(exceptionInfo),
+                     QString::fromLatin1(text.getValue().c_str()));
         return static_cast<int>(inOut.getNumberOfItems());
     }
 
@@ -204,6 +206,12 @@ private:
 };
 } // namespace
 
-ZOLT_CTRL_ENTRY const char *getVersionString() { return FRAME_TEST_VERSION; }
+ZOLT_CTRL_ENTRY const char *getVersionString()
+{
+    return FRAME_TEST_VERSION;
+}
 
-ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next) { return new FrameTestExt(next); }
+ZOLT_CTRL_ENTRY BaseExternHdl *newExternHdl(BaseExternHdl *next)
+{
+    return new FrameTestExt(next);
+}

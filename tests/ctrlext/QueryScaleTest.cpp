@@ -13,7 +13,8 @@
 
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 using Strings = std::vector<std::string>;
 

@@ -6,7 +6,8 @@
 #include <QProcessEnvironment>
 #include <QString>
 
-namespace {
+namespace
+{
 
 struct RunResult {
     int exitCode;
@@ -25,10 +26,14 @@ RunResult runZolt(const QStringList &args)
     p.start(QString(ZOLT_BIN_DIR) + "/zolt", args);
     EXPECT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
 }
 
-QString script(const char *name) { return QString(ZOLT_FIXTURES_DIR) + "/ctrl-scripts/" + name; }
+QString script(const char *name)
+{
+    return QString(ZOLT_FIXTURES_DIR) + "/ctrl-scripts/" + name;
+}
 
 TEST(RunTest, PrintsValuesAsJsonAndErrorsAsJsonLines)
 {
@@ -37,8 +42,8 @@ TEST(RunTest, PrintsValuesAsJsonAndErrorsAsJsonLines)
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << qPrintable(r.out);
     // The variable went in by reference; the Latin-1 name came back unchanged.
-    EXPECT_EQ(lines[0], QString::fromUtf8(
-                            R"([2,[5,-3,42],["earlier","ERROR","FrameArgs(): café \"quoted\" \\",""]])"));
+    EXPECT_EQ(lines[0],
+              QString::fromUtf8(R"([2,[5,-3,42],["earlier","ERROR","FrameArgs(): café \"quoted\" \\",""]])"));
     EXPECT_EQ(lines[1], R"([1.5,-2,4000000000,true,"","2024-03-01T12:30:05.250",0.1,"ERROR"])");
     EXPECT_EQ(lines[2], R"([null,[1,"x",[1,2]],[],3])");
     EXPECT_EQ(lines[3], "[-1]");
@@ -57,7 +62,8 @@ TEST(RunTest, ScriptProblemsGiveAClearMessage)
     } cases[] = {
         {"syntax-error.ctl", 2, script("syntax-error.ctl") + ":5: syntax error: expected ')' before '2'"},
         {"unknown-function.ctl", 2, script("unknown-function.ctl") + ":3: unknown function 'NoSuchFunction'"},
-        {"missing-library.ctl", 1, script("missing-library.ctl") + ":1: cannot find library \"NoSuchLibrary\""},
+        {"missing-library.ctl", 1,
+         script("missing-library.ctl") + ":1: cannot find library \"NoSuchLibrary\""},
         {"not-an-extension.ctl", 1, "is not a CTRL extension: it does not export getVersionString"},
     };
     for (const Case &c : cases) {
@@ -73,7 +79,8 @@ TEST(RunTest, ScriptProblemsGiveAClearMessage)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 QString readFile(const QString &path)
 {
@@ -108,7 +115,8 @@ TEST(RunTest, GoldenRunOfEveryDataFunctionOnTheRing)
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // zolt load and zolt query, which drive the same functions through the host.
 TEST(RunTest, LoadAndQueryCommands)
@@ -124,17 +132,24 @@ TEST(RunTest, LoadAndQueryCommands)
         {{"load", "/nonexistent/config"}, 1, "passive: -1\n", ""},
         {{"query", fixture, "main-parts"}, 0, "MP1\nMP2\n", ""},
         {{"query", fixture, "sectors", "MP2"}, 0, "C\nD\n", ""},
-        {{"query", fixture, "sectors", "MP2", "NOPE"}, 1, "",
+        {{"query", fixture, "sectors", "MP2", "NOPE"},
+         1,
+         "",
          R"({"prio":2,"type":3,"code":76,"notes":["zolt query","ZoltGetSectorsOfMainParts","Unknown main part <NOPE>"]})"},
         {{"query", fixture, "devices", "D", "C"}, 0, QString::fromUtf8("VVS3\nVGD\nVVS2\nVPé\n"), ""},
         {{"query", fixture, "natures", "B", "C", "C"}, 0, "VVS 6\nVG 1\nVP 2\n", ""},
         {{"query", fixture, "location", QString::fromUtf8("VPé")}, 0, "P1 72.5\n", ""},
-        {{"query", fixture, "sector-location", "VVS3"}, 0,
-         "vacType: 1\nsector1: C\nsector2: D\nmainPart: MP2\nisBorder: true\n", ""},
+        {{"query", fixture, "sector-location", "VVS3"},
+         0,
+         "vacType: 1\nsector1: C\nsector2: D\nmainPart: MP2\nisBorder: true\n",
+         ""},
         {{"query", fixture, "distance", "VVS3"}, 0, "10\n", ""},
         {{"query", fixture, "distance", "NOPE"}, 1, "", "Unknown eqp 'NOPE'"},
         {{"query", fixture, "colour"}, 2, "", "unknown question or wrong arguments: colour"},
-        {{"query", "/nonexistent/config", "main-parts"}, 1, "", "cannot load /nonexistent/config (passive -1"},
+        {{"query", "/nonexistent/config", "main-parts"},
+         1,
+         "",
+         "cannot load /nonexistent/config (passive -1"},
     };
     for (const Case &c : cases) {
         RunResult r = runZolt(c.args);
@@ -148,12 +163,14 @@ TEST(RunTest, LoadAndQueryCommands)
         EXPECT_TRUE(r.err.contains(c.err)) << qPrintable(what) << "\n" << qPrintable(r.err);
     }
     RunResult loaded = runZolt({"load", fixture});
-    EXPECT_TRUE(loaded.out.endsWith("active: 1\n  2 main parts, 4 sectors, 1 controllers\n")) << qPrintable(loaded.out);
+    EXPECT_TRUE(loaded.out.endsWith("active: 1\n  2 main parts, 4 sectors, 1 controllers\n"))
+        << qPrintable(loaded.out);
 }
 
 } // namespace
 
-namespace {
+namespace
+{
 
 // A script on standard input, written in Latin-1 rather than UTF-8.
 TEST(RunTest, ReadsTheScriptFromStandardInput)
@@ -169,9 +186,11 @@ TEST(RunTest, ReadsTheScriptFromStandardInput)
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));
     EXPECT_EQ(p.exitCode(), 0);
-    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8("[\"café\",[1,2],[false,true]]\n"));
+    EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
+              QString::fromUtf8("[\"café\",[1,2],[false,true]]\n"));
     // Indexing a string is not part of the subset: reported at its line, the statement is dropped.
-    EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(R"("notes":["stdin:3","","s is not a dyn"])"));
+    EXPECT_TRUE(
+        QString::fromUtf8(p.readAllStandardError()).contains(R"("notes":["stdin:3","","s is not a dyn"])"));
 }
 
 } // namespace

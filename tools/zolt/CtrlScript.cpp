@@ -22,7 +22,8 @@
 #include <charconv>
 #include <cmath>
 
-namespace {
+namespace
+{
 
 enum Builtin {
     NoBuiltin = -1,
@@ -104,15 +105,15 @@ QString jsonNumber(double d)
     // prints as that float's shortest form, not with the widening's noise.
     const float f = static_cast<float>(d);
     std::to_chars_result r = (static_cast<double>(f) == d) ? std::to_chars(buf, buf + sizeof buf, f)
-                                                             : std::to_chars(buf, buf + sizeof buf, d);
+                                                           : std::to_chars(buf, buf + sizeof buf, d);
     return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
 }
 
 struct Token {
     enum Type { Ident, Int, Float, String, Punct, Uses, End } type;
-    QString text;     // identifier, punctuation or number text; string value
+    QString text; // identifier, punctuation or number text; string value
     int line;
-    int begin;        // offsets into the source, for the argument texts
+    int begin; // offsets into the source, for the argument texts
     int end;
 };
 
@@ -283,7 +284,8 @@ struct CtrlScript::Parser {
     bool expect(const char *p)
     {
         if (!isPunct(p))
-            return fail(peek().line, QString("expected '%1' before %2").arg(QLatin1String(p), describe(peek())));
+            return fail(peek().line,
+                        QString("expected '%1' before %2").arg(QLatin1String(p), describe(peek())));
         ++pos;
         return true;
     }
@@ -365,7 +367,8 @@ struct CtrlScript::Parser {
             script.statements.push_back(std::move(stmt));
             return true;
         }
-        return fail(t.line, QString("expected a declaration, an assignment or a call at %1").arg(describe(t)));
+        return fail(t.line,
+                    QString("expected a declaration, an assignment or a call at %1").arg(describe(t)));
     }
 
     bool parseDeclaration(VariableType type)
@@ -551,9 +554,10 @@ bool CtrlScript::resolve()
         if (expr->builtin != NoBuiltin)
             continue;
         if (!session.getHost().findFunction(expr->name.toStdString(), expr->function)) {
-            error = QString("%1:%2: unknown function '%3'%4")
-                        .arg(name, QString::number(expr->line), expr->name,
-                             uses.empty() ? QString(" (no library loaded: add #uses \"ZoltData\")") : QString());
+            error =
+                QString("%1:%2: unknown function '%3'%4")
+                    .arg(name, QString::number(expr->line), expr->name,
+                         uses.empty() ? QString(" (no library loaded: add #uses \"ZoltData\")") : QString());
             return false;
         }
         expr->refs = CtrlHost::referenceArguments(expr->function.rec->argDescription);
@@ -561,11 +565,15 @@ bool CtrlScript::resolve()
     return true;
 }
 
-QString CtrlScript::location(int line) const { return QString("%1:%2").arg(name, QString::number(line)); }
+QString CtrlScript::location(int line) const
+{
+    return QString("%1:%2").arg(name, QString::number(line));
+}
 
 void CtrlScript::report(int line, int code, const QString &function, const QString &message)
 {
-    ErrHdl::error(ErrClass(PRIO_WARNING, ERR_CONTROL, code, latin1(location(line)), latin1(function), latin1(message)));
+    ErrHdl::error(
+        ErrClass(PRIO_WARNING, ERR_CONTROL, code, latin1(location(line)), latin1(function), latin1(message)));
 }
 
 void CtrlScript::run(QTextStream &stream)
@@ -580,8 +588,9 @@ void CtrlScript::run(QTextStream &stream)
             continue;
         if (!stmt->var->assign(*value)) {
             report(stmt->line, 51, QString(),
-                   QString("Cannot assign %1 to %2").arg(QLatin1String(Variable::typeName(value->isA())),
-                                                         QLatin1String(Variable::typeName(stmt->var->isA()))));
+                   QString("Cannot assign %1 to %2")
+                       .arg(QLatin1String(Variable::typeName(value->isA())),
+                            QLatin1String(Variable::typeName(stmt->var->isA()))));
         }
     }
     out = nullptr;
@@ -603,7 +612,8 @@ std::unique_ptr<Variable> CtrlScript::evaluate(const Expr &expr)
             report(expr.line, 76, QString(), QString("%1 is not a dyn").arg(expr.name));
             return nullptr;
         }
-        const Variable *element = static_cast<DynVar *>(expr.var)->getAt(static_cast<unsigned int>(std::max(0, i.getValue())));
+        const Variable *element =
+            static_cast<DynVar *>(expr.var)->getAt(static_cast<unsigned int>(std::max(0, i.getValue())));
         if (!element) {
             report(expr.line, 51, QString(),
                    QString("Index %1 out of range of %2").arg(QString::number(i.getValue()), expr.name));
@@ -647,7 +657,8 @@ std::unique_ptr<Variable> CtrlScript::callExtension(const Expr &expr)
     return std::unique_ptr<Variable>(result ? result->clone() : nullptr);
 }
 
-std::unique_ptr<Variable> CtrlScript::callBuiltin(const Expr &expr, std::vector<std::unique_ptr<Variable>> &args)
+std::unique_ptr<Variable> CtrlScript::callBuiltin(const Expr &expr,
+                                                  std::vector<std::unique_ptr<Variable>> &args)
 {
     switch (expr.builtin) {
     case DebugN: {
@@ -733,7 +744,8 @@ QString CtrlScript::toJson(const Variable *value)
     case FLOAT_VAR:
         return jsonNumber(static_cast<const FloatVar *>(value)->getValue());
     case TEXT_VAR:
-        return CtrlSession::jsonString(QString::fromLatin1(static_cast<const TextVar *>(value)->getValue().c_str()));
+        return CtrlSession::jsonString(
+            QString::fromLatin1(static_cast<const TextVar *>(value)->getValue().c_str()));
     case TIME_VAR: {
         const TimeVar *t = static_cast<const TimeVar *>(value);
         const QDateTime dt =

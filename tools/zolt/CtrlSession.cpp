@@ -20,7 +20,10 @@ CtrlSession::CtrlSession()
     });
 }
 
-CtrlSession::~CtrlSession() { ErrHdl::setListener(ErrHdl::Listener()); }
+CtrlSession::~CtrlSession()
+{
+    ErrHdl::setListener(ErrHdl::Listener());
+}
 
 QStringList CtrlSession::libraryDirs()
 {
@@ -74,12 +77,14 @@ int CtrlSession::callInit(const QString &function, const QString &dir, QStringLi
     const QByteArray path = dir.toUtf8();
     DynVar exceptionInfo(DYNTEXT_VAR);
     ExprList args;
-    args.append(CtrlExpr::constant(new TextVar(CharString(path.constData(), std::size_t(path.size()))), "pathName"));
+    args.append(
+        CtrlExpr::constant(new TextVar(CharString(path.constData(), std::size_t(path.size()))), "pathName"));
     args.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
     const int result = callInt(function, &args);
     const QString prefix = function + "(): ";
     for (unsigned int i = 2; i <= exceptionInfo.getNumberOfItems(); i += 3) {
-        QString text = QString::fromLatin1(static_cast<const TextVar *>(exceptionInfo.getAt(i))->getValue().c_str());
+        QString text =
+            QString::fromLatin1(static_cast<const TextVar *>(exceptionInfo.getAt(i))->getValue().c_str());
         if (text.startsWith(prefix))
             text.remove(0, prefix.size());
         messages.append(text);
@@ -123,8 +128,8 @@ QString CtrlSession::jsonString(const QString &text)
 QString CtrlSession::errorJson(const ErrClass &err)
 {
     return QString("{\"prio\":%1,\"type\":%2,\"code\":%3,\"notes\":[%4,%5,%6]}")
-        .arg(QString::number(err.getPriority()), QString::number(err.getErrType()), QString::number(err.getCode()),
-             jsonString(QString::fromLatin1(err.getNote1().c_str())),
+        .arg(QString::number(err.getPriority()), QString::number(err.getErrType()),
+             QString::number(err.getCode()), jsonString(QString::fromLatin1(err.getNote1().c_str())),
              jsonString(QString::fromLatin1(err.getNote2().c_str())),
              jsonString(QString::fromLatin1(err.getNote3().c_str())));
 }

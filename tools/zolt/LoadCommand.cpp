@@ -21,10 +21,12 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-namespace {
+namespace
+{
 int load(const QStringList &args);
 
-const ZoltCommand command("load", "load DIR [--data-part NAME] [--debug MODE]...", "zolt load examples/ring", load);
+const ZoltCommand command("load", "load DIR [--data-part NAME] [--debug MODE]...", "zolt load examples/ring",
+                          load);
 
 const char *const usageText =
     "usage: zolt load DIR [--data-part NAME] [--debug MODE]...\n"
@@ -54,7 +56,8 @@ bool isLinkedLibrary(const QString &loadedPath)
     if (!dladdr(reinterpret_cast<void *>(&DataPool::getInstance), &info) || !info.dli_fname)
         return false;
     struct stat linked, loaded;
-    return ::stat(info.dli_fname, &linked) == 0 && ::stat(QFile::encodeName(loadedPath).constData(), &loaded) == 0 &&
+    return ::stat(info.dli_fname, &linked) == 0 &&
+           ::stat(QFile::encodeName(loadedPath).constData(), &loaded) == 0 &&
            linked.st_dev == loaded.st_dev && linked.st_ino == loaded.st_ino;
 }
 
@@ -149,7 +152,8 @@ int load(const QStringList &args)
     out << "active: " << active << "\n";
     if (active >= 0 && summary) {
         out << QString("  %1 main parts, %2 sectors, %3 controllers\n")
-                   .arg(QString::number(MainPart::getDict().count()), QString::number(Sector::getDict().count()),
+                   .arg(QString::number(MainPart::getDict().count()),
+                        QString::number(Sector::getDict().count()),
                         QString::number(DataPool::getInstance().getControllers().count()));
     }
     for (const QString &message : qAsConst(messages))

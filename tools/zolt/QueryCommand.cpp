@@ -14,7 +14,8 @@
 
 #include <QTextStream>
 
-namespace {
+namespace
+{
 const char *const usageText =
     "usage: zolt query DIR QUESTION\n"
     "  main-parts              all main parts, in order\n"
@@ -25,7 +26,10 @@ const char *const usageText =
     "  sector-location EQP     vacuum type, sectors, main part and border flag of an item\n"
     "  distance EQP            position of an item along its line\n";
 
-QString text(const Variable &v) { return QString::fromLatin1(v.formatValue().c_str()); }
+QString text(const Variable &v)
+{
+    return QString::fromLatin1(v.formatValue().c_str());
+}
 
 CharString latin1(const QString &s)
 {
@@ -56,7 +60,8 @@ int query(const QStringList &args)
     const bool takesOne = what == "location" || what == "sector-location" || what == "distance";
     if (!(what == "main-parts" && rest.isEmpty()) && !(takesList && !rest.isEmpty()) &&
         !(takesOne && rest.size() == 1)) {
-        err << "zolt query: unknown question or wrong arguments: " << args.mid(1).join(' ') << "\n" << usageText;
+        err << "zolt query: unknown question or wrong arguments: " << args.mid(1).join(' ') << "\n"
+            << usageText;
         return 2;
     }
 
@@ -90,7 +95,8 @@ int query(const QStringList &args)
         DynVar names(DYNTEXT_VAR);
         call.append(CtrlExpr::constant(dynOf(rest), what == "sectors" ? "mainParts" : "sectors"));
         call.append(CtrlExpr::reference(&names, what == "sectors" ? "sectors" : "devices"));
-        rc = session.callInt(what == "sectors" ? "ZoltGetSectorsOfMainParts" : "ZoltGetDevicesAtSectors", &call);
+        rc = session.callInt(what == "sectors" ? "ZoltGetSectorsOfMainParts" : "ZoltGetDevicesAtSectors",
+                             &call);
         for (unsigned int i = 1; i <= names.getNumberOfItems(); ++i)
             out << text(*names.getAt(i)) << "\n";
     } else if (what == "natures") {
@@ -122,9 +128,9 @@ int query(const QStringList &args)
             call.append(CtrlExpr::reference(&isBorder, "isBorder"));
             rc = session.callInt("ZoltEqpSectorLocation", &call);
             if (rc == 0) {
-                out << "vacType: " << text(vac) << "\nsector1: " << text(sector1) << "\nsector2: " << text(sector2)
-                    << "\nmainPart: " << text(mainPart) << "\nisBorder: " << (isBorder.getValue() ? "true" : "false")
-                    << "\n";
+                out << "vacType: " << text(vac) << "\nsector1: " << text(sector1)
+                    << "\nsector2: " << text(sector2) << "\nmainPart: " << text(mainPart)
+                    << "\nisBorder: " << (isBorder.getValue() ? "true" : "false") << "\n";
             }
         } else {
             FloatVar distance;

@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QTextStream>
 
-namespace {
+namespace
+{
 int runScript(const QStringList &args)
 {
     QTextStream out(stdout);
@@ -50,5 +51,6 @@ int runScript(const QStringList &args)
     return 0;
 }
 
-const ZoltCommand command("run", "run SCRIPT|-", "zolt run tests/fixtures/ctrl-golden/ring-all-functions.ctl", runScript);
+const ZoltCommand command("run", "run SCRIPT|-", "zolt run tests/fixtures/ctrl-golden/ring-all-functions.ctl",
+                          runScript);
 } // namespace
