@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 BeamLinePart::BeamLinePart(BeamLine *line, const QString &name, float a, float b)
     : beamLine(line), name(name), start(qMin(a, b)), end(qMax(a, b)), reverse(a > b)
@@ -270,7 +271,43 @@ int BeamLinePart::addOrderedEqp(Eqp *eqp)
 
 void BeamLinePart::sortEqpList()
 {
+    flattenBlocks();
     const bool rev = reverse;
+    // Survey items without names, as the survey leaves them: the comparison is
+    // then position and length only, a strict ordering, so a stable sort of
+    // compact keys gives exactly the order of the general one without visiting
+    // every item in memory at each step. It matters on a ring of a quarter of
+    // a million items.
+    bool surveyOnly = true;
+    for (const Eqp *eqp : qAsConst(eqpList)) {
+        if (eqp->getType() != ZoltDef::EqpPassive || !eqp->getName().isEmpty()) {
+            surveyOnly = false;
+            break;
+        }
+    }
+    if (surveyOnly) {
+        struct Key {
+            float start;
+            float length;
+            Eqp *eqp;
+        };
+        std::vector<Key> keys;
+        keys.reserve(size_t(eqpList.size()));
+        for (Eqp *eqp : qAsConst(eqpList))
+            keys.push_back({eqp->getStart(), eqp->getLength(), eqp});
+        // The comparison of Eqp::compare for two passive items without names.
+        std::stable_sort(keys.begin(), keys.end(), [rev](const Key &a, const Key &b) {
+            const int forward = a.start < b.start     ? -1
+                                : a.start > b.start   ? 1
+                                : a.length < b.length ? -1
+                                : a.length > b.length ? 1
+                                                      : 0;
+            return (rev ? -forward : forward) < 0;
+        });
+        for (int i = 0; i < eqpList.size(); i++)
+            eqpList[i] = keys[size_t(i)].eqp;
+        return;
+    }
     std::stable_sort(eqpList.begin(), eqpList.end(),
                      [rev](const Eqp *a, const Eqp *b) { return a->compare(b, rev) < 0; });
 }

@@ -300,6 +300,36 @@ TEST(BulkInsertion, GivesTheSameItemsOrderAndCoordinatesAsSingleInsertion)
     }
 }
 
+// Survey items are sorted through compact keys: the order must be that of a
+// stable sort with the items' own comparison, equal items included.
+TEST(LoadFastPaths, SurveySortGivesTheOrderOfTheItemComparison)
+{
+    for (bool reverse : {false, true}) {
+        BeamLine line;
+        QXmlAttributes atts;
+        atts.append(QStringLiteral("surveyPart"), QString(), QStringLiteral("surveyPart"),
+                    QStringLiteral("P"));
+        atts.append(QStringLiteral("start"), QString(), QStringLiteral("start"), reverse ? "900" : "0");
+        atts.append(QStringLiteral("end"), QString(), QStringLiteral("end"), reverse ? "0" : "900");
+        QString error;
+        ASSERT_TRUE(line.parsePart(atts, error)) << error.toStdString();
+        BeamLinePart *part = line.getParts().first();
+        quint32 state = 7;
+        for (int i = 0; i < 20000; ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Few distinct positions and lengths: many equal items, told apart by ename.
+            float at = float((state >> 10) % 800) * 0.5f;
+            float length = float((state >> 20) % 3);
+            part->addSurveyEqp(new Eqp(QString::number(i), at, length, 0, 0, 0, 0));
+        }
+        QList<Eqp *> expected = part->getEqpList();
+        std::stable_sort(expected.begin(), expected.end(),
+                         [reverse](const Eqp *a, const Eqp *b) { return a->compare(b, reverse) < 0; });
+        part->sortEqpList();
+        EXPECT_TRUE(part->getEqpList() == expected) << (reverse ? "reversed part" : "forward part");
+    }
+}
+
 // Numbers of the configuration files are read through a short path for plain
 // decimals: it must give exactly what Qt's conversion gives, and leave every
 // other form to it.
