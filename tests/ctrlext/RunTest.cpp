@@ -61,6 +61,9 @@ TEST(RunTest, ScriptProblemsGiveAClearMessage)
         QString message;
     } cases[] = {
         {"syntax-error.ctl", 2, script("syntax-error.ctl") + ":5: syntax error: expected ')' before '2'"},
+        {"unterminated-string.ctl", 2, script("unterminated-string.ctl") + ":3: syntax error: unterminated string"},
+        {"missing-brace.ctl", 2, script("missing-brace.ctl") + ":2: syntax error: main has no closing '}'"},
+        {"deep-nesting.ctl", 2, script("deep-nesting.ctl") + ":2: syntax error: expression nested too deeply"},
         {"unknown-function.ctl", 2, script("unknown-function.ctl") + ":3: unknown function 'NoSuchFunction'"},
         {"missing-library.ctl", 1,
          script("missing-library.ctl") + ":1: cannot find library \"NoSuchLibrary\""},

@@ -144,6 +144,7 @@ struct CtrlScript::Parser {
     QString src;
     std::vector<Token> tokens;
     std::size_t pos = 0;
+    int depth = 0; // nesting of the expression being parsed
     QString error;
     int errorLine = 0;
 
@@ -316,12 +317,13 @@ struct CtrlScript::Parser {
             peek(1).text == "main")
             skip = 1;
         if (peek(skip).type == Token::Ident && peek(skip).text == "main" && isPunct("(", skip + 1)) {
+            const int mainLine = peek(skip).line;
             pos += skip + 2;
             if (!expect(")") || !expect("{"))
                 return false;
             while (!isPunct("}")) {
                 if (peek().type == Token::End)
-                    return fail(peek().line, "missing '}' at the end of main");
+                    return fail(mainLine, "main has no closing '}'");
                 if (!parseStatement())
                     return false;
             }
@@ -411,7 +413,21 @@ struct CtrlScript::Parser {
         return it->second.get();
     }
 
+    // Calls nest; a bound keeps a hostile script from exhausting the stack
+    // (here and when the nested expression is evaluated).
     std::unique_ptr<Expr> parseExpr()
+    {
+        if (depth >= 100) {
+            fail(peek().line, "expression nested too deeply");
+            return nullptr;
+        }
+        ++depth;
+        std::unique_ptr<Expr> expr = parseExprAt();
+        --depth;
+        return expr;
+    }
+
+    std::unique_ptr<Expr> parseExprAt()
     {
         const std::size_t startPos = pos;
         auto expr = std::make_unique<Expr>();
@@ -513,7 +529,7 @@ bool CtrlScript::parse(const QByteArray &source)
     QString text = QTextCodec::codecForName("UTF-8")->toUnicode(source.constData(), source.size(), &state);
     if (state.invalidChars > 0)
         text = QString::fromLatin1(source);
-    Parser parser{*this, text, {}, 0, QString(), 0};
+    Parser parser{*this, text, {}, 0, 0, QString(), 0};
     if (parser.lex() && parser.parseScript())
         return true;
     error = QString("%1:%2: syntax error: %3").arg(name, QString::number(parser.errorLine), parser.error);
