@@ -430,10 +430,10 @@ TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
          "<eqp name=\"G\" ename=\"EG\" nature=\"VG\" partition=\"P1\" position=\"55.5\" sector1=\"B\" "
          "mainPart=\"M\"/>",
          {"Part P1: unexpected sector B of EG @ 55.5 - expected C of V2 @ 30"}},
-        // Only red devices cut BTY: a sector named only by another device has no stretch.
+        // Only red devices cut XTY: a sector named only by another device has no stretch.
         {"../../examples/lines",
          "<sector name=\"S.X\" pvssName=\"X\" mainPart=\"M\" domain=\"D\"/>"
-         "<eqp name=\"VG1\" ename=\"EVG1\" nature=\"VG\" partition=\"BTY\" position=\"5\" sector1=\"S.X\" "
+         "<eqp name=\"VG1\" ename=\"EVG1\" nature=\"VG\" partition=\"XTY\" position=\"5\" sector1=\"S.X\" "
          "mainPart=\"M\"/>",
          {"Location for sector S.X is not found (no sector parts)"}},
         // Insulation sectors are not located by stretches; unordered sectors are named.
@@ -446,7 +446,7 @@ TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
     for (const PostCase &c : cases) {
         QTemporaryDir dir;
         ASSERT_TRUE(copyConfig(fixtureDir(c.fixture), dir));
-        QByteArray machine = c.fixture == QLatin1String("active-straight") ? "STRAIGHT" : "PSB";
+        QByteArray machine = c.fixture == QLatin1String("active-straight") ? "STRAIGHT" : "DPB";
         ASSERT_TRUE(
             writeFile(dir.filePath("zoltGeoEqp.xml"), "<controllable><machine name=\"" + machine +
                                                           "\"/><mainPart name=\"M\" pvssName=\"M\"/>" +

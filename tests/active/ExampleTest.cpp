@@ -92,7 +92,7 @@ TEST_P(ExampleDump, LoadsCleanlyAndDumpsAsReviewed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDump,
-                         ::testing::Values(ExampleCase{"ring", "KYR", 3}, ExampleCase{"lines", "PSB", 7}),
+                         ::testing::Values(ExampleCase{"ring", "KYR", 3}, ExampleCase{"lines", "DPB", 7}),
                          [](const ::testing::TestParamInfo<ExampleCase> &info) {
                              return std::string(info.param.example);
                          });
@@ -168,7 +168,7 @@ TEST_F(RingExample, BeamSectorsAreNumberedFromIp1ThenInsulationThenLines)
     EXPECT_EQ(orders.at(17), "S.A41B.R=19");
     EXPECT_EQ(orders.mid(18, 4),
               (QStringList{"S.CRY34A.M=20", "S.CRY34B.M=21", "S.QRL34A.Q=22", "S.QRL34B.Q=23"}));
-    EXPECT_EQ(orders.last(), "S.TD6B=27");
+    EXPECT_EQ(orders.last(), "S.TX6B=27");
     // Ring sectors are located by their borders, not by sector parts.
     EXPECT_TRUE(sector("S.A12.R")->getParts().isEmpty());
     QStringList names;
@@ -194,16 +194,16 @@ TEST(LinesExample, LabelsNameTheNeighbouringMainPart)
     loadConfig(exampleDir("lines"));
     BeamLine *bi = lineByName("BI");
     ASSERT_NE(bi, nullptr);
-    BeamLineEqpIterator ring(bi, MainPart::find("BR1"));
+    BeamLineEqpIterator ring(bi, MainPart::find("RB1"));
     ASSERT_NE(ring.first(), nullptr);
     EXPECT_EQ(ring.first()->getName(), "VVS.BI.20");
     EXPECT_EQ(ring.getLabelBeforeFirst(), "BI");
-    EXPECT_EQ(ring.getLabelAfterLast(), "BR");
+    EXPECT_EQ(ring.getLabelAfterLast(), "RB");
     BeamLineEqpIterator whole(bi);
     EXPECT_EQ(whole.getLabelBeforeFirst(), "LINAC");
-    // BTY has fixed tags.
-    BeamLineEqpIterator bty(lineByName("BTY"), MainPart::find("BTY"));
-    EXPECT_EQ(bty.getLabelBeforeFirst(), "ISOLDE");
+    // XTY has fixed tags.
+    BeamLineEqpIterator bty(lineByName("XTY"), MainPart::find("XTY"));
+    EXPECT_EQ(bty.getLabelBeforeFirst(), "TARGET");
     // A partner-marker iterator that found nothing has no labels.
     BeamLineEqpIterator none(lineByName("BOOSTER"), ZoltDef::EqpOtherLineEnd);
     EXPECT_EQ(none.getLabelBeforeFirst(), QString());
@@ -214,7 +214,7 @@ TEST(LinesExample, LabelsNameTheNeighbouringMainPart)
 TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
 {
     loadConfig(exampleDir("lines"));
-    const Sector *bt2 = Sector::find("S.BT.2");
+    const Sector *bt2 = Sector::find("S.XT.2");
     ASSERT_NE(bt2, nullptr);
     ASSERT_EQ(bt2->getParts().count(), 1);
     SectorPartEqpIterator it(*bt2->getParts().first());
@@ -224,15 +224,15 @@ TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
         names.append(item->getName().isEmpty() ? item->getEname() : item->getName());
         reversed.append(it.isPartReverse());
     }
-    EXPECT_EQ(names, (QStringList{"VVS.BT.40", "BT.QNO50", "BT2.BVT25", "VGP.BT2.22", "BT2.UES20",
-                                  "BT2.QNO12", "BTY", "VVS.BT2.5"}));
+    EXPECT_EQ(names, (QStringList{"VVS.XT.40", "XT.QNO50", "XT2.BVT25", "VGP.XT2.22", "XT2.UES20",
+                                  "XT2.QNO12", "XTY", "VVS.XT2.5"}));
     EXPECT_EQ(reversed, (QList<bool>{false, false, true, true, true, true, true, true}));
     // At the end position the walk stays there.
     EXPECT_EQ(it.next(), nullptr);
     EXPECT_EQ(it.next(), nullptr);
-    EXPECT_EQ(it.current(), eqpByName("VVS.BT2.5"));
-    EXPECT_TRUE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.BT2.22")));
-    EXPECT_FALSE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.BT.30")));
+    EXPECT_EQ(it.current(), eqpByName("VVS.XT2.5"));
+    EXPECT_TRUE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.XT2.22")));
+    EXPECT_FALSE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.XT.30")));
     DataPool::getInstance().reset(true);
 }
 
@@ -258,18 +258,18 @@ TEST(ActiveDump, MachineNameCannotLeadTheDumpOutOfTheDebugDirectory)
 TEST(LinesExample, SectorsOfAnotherDataPartAreOuter)
 {
     DataPool &pool = DataPool::getInstance();
-    pool.setDataPart("PSB");
+    pool.setDataPart("DPB");
     LoadResult result = loadConfig(exampleDir("lines"));
     pool.setDataPart("");
     EXPECT_EQ(result.active, 1);
     EXPECT_EQ(result.activeErrors, QStringList());
-    ASSERT_TRUE(lineByName("LEIR")->isNotUsed());
-    EXPECT_TRUE(Sector::find("S.LEIR")->isOuter());
+    ASSERT_TRUE(lineByName("AUXR")->isNotUsed());
+    EXPECT_TRUE(Sector::find("S.AUXR")->isOuter());
     EXPECT_FALSE(Sector::find("S.TORVE")->isOuter());
     QStringList names;
-    Sector::findSectorsInMainPart("LEIR", names, false);
+    Sector::findSectorsInMainPart("AUXR", names, false);
     EXPECT_TRUE(names.isEmpty());
-    Sector::findSectorsInMainPart("BR2", names, true);
-    EXPECT_EQ(names, (QStringList{"S.BR2.1", "S.BR2.2", "S.BT.1"}));
+    Sector::findSectorsInMainPart("RB2", names, true);
+    EXPECT_EQ(names, (QStringList{"S.RB2.1", "S.RB2.2", "S.XT.1"}));
     pool.reset(true);
 }

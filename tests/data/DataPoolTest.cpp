@@ -66,7 +66,7 @@ TEST_F(DataPoolTest, ExamplesLoadWithoutMessages)
     EXPECT_EQ(pool.getRingLength(), 0);
     EXPECT_TRUE(pool.getBeamRegions().isEmpty());
     EXPECT_EQ(pool.getMinSectorPcoWidgetDistance(), 16);
-    EXPECT_FALSE(pool.findLine("LEIR")->isHidden()); // no data part set
+    EXPECT_FALSE(pool.findLine("AUXR")->isHidden()); // no data part set
 }
 
 TEST_F(DataPoolTest, StateTable)
@@ -153,18 +153,18 @@ TEST_F(DataPoolTest, ConcurrentInitPassiveReadsOnce)
 
 TEST_F(DataPoolTest, DataPartHidesOtherLines)
 {
-    DataPool::getInstance().setDataPart("PSB");
+    DataPool::getInstance().setDataPart("DPB");
     ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 7);
-    const BeamLine *leir = line("LEIR");
+    const BeamLine *leir = line("AUXR");
     EXPECT_TRUE(leir->isHidden());
     EXPECT_TRUE(leir->isVirtualLine());
     EXPECT_TRUE(leir->isNotUsed());
     EXPECT_EQ(leir->getParts().first()->getEqpCount(), 3); // still loaded
-    EXPECT_FALSE(line("BT")->isHidden());
-    EXPECT_EQ(DataPool::getInstance().getDataPart(), "PSB");
+    EXPECT_FALSE(line("XT")->isHidden());
+    EXPECT_EQ(DataPool::getInstance().getDataPart(), "DPB");
     // The data part survives a reset.
     DataPool::getInstance().reset(true);
-    EXPECT_EQ(DataPool::getInstance().getDataPart(), "PSB");
+    EXPECT_EQ(DataPool::getInstance().getDataPart(), "DPB");
 }
 
 TEST_F(DataPoolTest, RegionsSortedAndClosed)
@@ -236,14 +236,14 @@ TEST_F(DataPoolTest, GeoLimitsOfVisibleLines)
     EXPECT_EQ(minY, 4);
     EXPECT_EQ(maxY, 6);
 
-    // The lines example: LEIR hidden with the data part, TORVE hidden on the main view.
+    // The lines example: AUXR hidden with the data part, TORVE hidden on the main view.
     resetPool();
-    pool.setDataPart("PSB");
+    pool.setDataPart("DPB");
     ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 7);
     ASSERT_TRUE(pool.findGeoLimits(minX, minY, maxX, maxY));
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const BeamLine *l : pool.getLines()) {
-        if (l->getName() == "LEIR" || l->getName() == "TORVE")
+        if (l->getName() == "AUXR" || l->getName() == "TORVE")
             continue;
         x0 = qMin(x0, l->getMinX());
         y0 = qMin(y0, l->getMinY());
@@ -294,7 +294,7 @@ TEST_F(DataPoolTest, PassiveDumpMatchesExpectedFiles)
         const char *example;
         const char *dataPart;
         const char *expected;
-    } cases[] = {{"ring", "", "ring-parsePassive.txt"}, {"lines", "PSB", "lines-parsePassive.txt"}};
+    } cases[] = {{"ring", "", "ring-parsePassive.txt"}, {"lines", "DPB", "lines-parsePassive.txt"}};
     for (const auto &c : cases) {
         const QString expectedPath = QString(ZOLT_SOURCE_DIR "/tests/data/golden/%1").arg(c.expected);
         ASSERT_TRUE(QFileInfo::exists(expectedPath))
