@@ -17,6 +17,8 @@ namespace
 constexpr double kPi = 3.14159265358979323846;
 // Mean distance between surveyed elements along a line, in millimetres.
 constexpr long long kSpacing = 1100;
+// Circumference of the largest ring, in millimetres.
+constexpr long long kMaxRing = 26659000;
 
 // splitmix64: small, fast, and the same on every platform (std::random
 // distributions are not).
@@ -165,7 +167,8 @@ struct GLine {
     Geometry geo;
     Conn start;
     Conn finish;
-    std::set<long long> used; // 0.1 m buckets taken by devices
+    std::set<long long> used;     // 0.1 m buckets taken by devices
+    long long spacing = kSpacing; // mean distance between surveyed elements
     int sectors = 0;
     int devices = 0;
 };
@@ -434,7 +437,7 @@ void Generator::survey(GLine &line, const std::vector<std::pair<long long, long 
 {
     for (const GPart &p : line.parts) {
         Partition &part = partitions[size_t(p.partition)];
-        long long u = p.u0 + std::llround(rng.uniform(0.05, 0.4) * kSpacing);
+        long long u = p.u0 + std::llround(rng.uniform(0.05, 0.4) * double(line.spacing));
         int inPart = 0;
         while (u < p.u1 - 20 || inPart < 2) {
             if (u >= p.u1 - 20) // a very short part still gets two elements
@@ -467,7 +470,7 @@ void Generator::survey(GLine &line, const std::vector<std::pair<long long, long 
                 prefix = "MCS";
                 factor = 0.1;
             }
-            long long len = std::llround(factor * kSpacing * rng.uniform(0.8, 1.2));
+            long long len = std::llround(factor * double(line.spacing) * rng.uniform(0.8, 1.2));
             if (u + len > p.u1 - 5)
                 len = 0;
             SurveyElem e;
@@ -493,7 +496,7 @@ void Generator::survey(GLine &line, const std::vector<std::pair<long long, long 
             } else {
                 part.main.push_back(e);
             }
-            u += std::llround(kSpacing * rng.uniform(0.6, 1.4));
+            u += std::max(1LL, std::llround(double(line.spacing) * rng.uniform(0.6, 1.4)));
         }
     }
 }
@@ -706,7 +709,11 @@ void Generator::buildKyrRing(int nLines)
     machine = "SYNRING";
     const double S = opt.scale;
     const int nIP = S >= 0.05 ? 8 : 4;
-    long long C = std::max<long long>(std::llround(0.6 * nSurvey) * kSpacing, nIP * 80000LL);
+    // No ring is longer than a real large machine: beyond scale 1 the
+    // elements stand closer instead, so that the files grow with the number
+    // of items only (positions keep their number of digits).
+    long long C =
+        std::max<long long>(std::min(std::llround(0.6 * nSurvey) * kSpacing, kMaxRing), nIP * 80000LL);
     C = C / 1000 * 1000;
     ringLength = C;
     const long long oct = C / nIP;
@@ -752,6 +759,7 @@ void Generator::buildKyrRing(int nLines)
     ring.endTag = "IP1";
     ring.geo.circle = true;
     ring.geo.circumference = C;
+    ring.spacing = std::min(kSpacing, C / std::max(1LL, (long long)std::llround(0.6 * nSurvey)));
     GPart rp;
     rp.partition = addPartition("RING");
     rp.u0 = 0;
@@ -929,7 +937,7 @@ void Generator::buildKyrRing(int nLines)
             L.finish = {true, "RING", te, "LeftInput", 0};
         } else {
             L.description = "Stand-alone line";
-            Pt s = Pt{R + 500 + 300.0 * i, -R - 200 - 100.0 * i};
+            Pt s = Pt{R + 500 + 300.0 * (i % 20), -R - 200 - 100.0 * (i / 20)};
             Pt d = rotate(Pt{1, 0}, rng.uniform(0, 360));
             poly = {s, s + d * (lm * 0.6), s + d * (lm * 0.6) + rotate(d, 15) * (lm * 0.4)};
             if (rng.chance(0.5))
@@ -964,7 +972,8 @@ void Generator::buildLinesMachine(int nLines)
 {
     machine = "SYNLINES";
     const int nRingParts = opt.scale >= 0.05 ? 8 : 4;
-    long long C = std::max<long long>(std::llround(0.5 * nSurvey) * kSpacing, nRingParts * 60000LL);
+    long long C =
+        std::max<long long>(std::min(std::llround(0.5 * nSurvey) * kSpacing, kMaxRing), nRingParts * 60000LL);
     C = C / 1000 * 1000;
     ringMainPartCount = std::max(2, int(std::lround(0.5 * nMainParts)));
     const long long shift = C / ringMainPartCount / 3;
@@ -987,6 +996,7 @@ void Generator::buildLinesMachine(int nLines)
     ring.autoTag = true;
     ring.geo.circle = true;
     ring.geo.circumference = C;
+    ring.spacing = std::min(kSpacing, C / std::max(1LL, (long long)std::llround(0.5 * nSurvey)));
     for (int j = 0; j < nRingParts; ++j) {
         GPart p;
         p.partition = addPartition("CIRCLE.S" + std::to_string(j + 1));
@@ -1163,7 +1173,7 @@ void Generator::buildLinesMachine(int nLines)
             poly = {A, mid, B};
         } else {
             L.description = role == "TORVE" ? "Line with the TORVE2 tank" : "Stand-alone line";
-            Pt s = Pt{R + 500 + 300.0 * i, R + 200 + 100.0 * i};
+            Pt s = Pt{R + 500 + 300.0 * (i % 20), R + 200 + 100.0 * (i / 20)};
             Pt d = rotate(Pt{1, 0}, rng.uniform(0, 360));
             poly = {s, s + d * (lm * 0.6), s + d * (lm * 0.6) + rotate(d, 15) * (lm * 0.4)};
             if (rng.chance(0.5))
