@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -846,7 +845,7 @@ void Generator::buildKyrRing(int nLines)
             fill(blue[size_t(i)], ts + 950, te - 500, 'B', perSector);
         }
         // Crossing zone k+1: one vacuum chamber for both beams.
-        long long x0 = t1, x1 = t1 + 2 * w;
+        const long long x0 = t1;
         for (int j = 1; j < c; ++j) {
             long long t = x0 + 2 * w * j / c;
             size_t idx = size_t(k * c + j);
@@ -856,7 +855,6 @@ void Generator::buildKyrRing(int nLines)
         }
         if (k + 1 < nIP)
             crossEnd[size_t(k * c + c - 1)] = oct * (k + 1) + w + std::max(1500LL, (oct - 2 * w) / (8 * r));
-        (void)x1;
     }
     for (size_t i = 0; i < crossNames.size(); ++i) {
         newSector(crossNames[i], mps(crossStart[i], crossEnd[i]), "RING", wrap(crossStart[i]),
