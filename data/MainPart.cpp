@@ -1,5 +1,7 @@
 #include "MainPart.h"
 
+#include "OrderedRegistry_p.h"
+
 #include "BeamLine.h"
 #include "DataPool.h"
 #include "Sector.h"
@@ -23,24 +25,13 @@ MainPart::~MainPart() = default;
 QHash<QString, MainPart *> &MainPart::getUpdDict(bool clear)
 {
     static QHash<QString, MainPart *> dict;
-    if (clear) {
-        qDeleteAll(dict);
-        dict.clear();
-    }
-    return dict;
+    return OrderedRegistry::clearIf(dict, clear);
 }
 
 QList<MainPart *> &MainPart::getUpdOrderedList(bool rebuild)
 {
     static QList<MainPart *> list;
-    const QHash<QString, MainPart *> &dict = getUpdDict(false);
-    if (rebuild || (list.isEmpty() && !dict.isEmpty())) {
-        list = dict.values();
-        std::sort(list.begin(), list.end(), [](const MainPart *a, const MainPart *b) {
-            return a->order != b->order ? a->order < b->order : a->name < b->name;
-        });
-    }
-    return list;
+    return OrderedRegistry::ordered(list, getUpdDict(false), rebuild);
 }
 
 const QHash<QString, MainPart *> &MainPart::getDict() { return getUpdDict(false); }

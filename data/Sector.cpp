@@ -1,5 +1,7 @@
 #include "Sector.h"
 
+#include "OrderedRegistry_p.h"
+
 #include "BeamLine.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
@@ -37,25 +39,13 @@ Sector::~Sector()
 QHash<QString, Sector *> &Sector::getUpdDict(bool clear)
 {
     static QHash<QString, Sector *> dict;
-    if (clear) {
-        qDeleteAll(dict);
-        dict.clear();
-    }
-    return dict;
+    return OrderedRegistry::clearIf(dict, clear);
 }
 
 QList<Sector *> &Sector::getUpdOrderedList(bool rebuild)
 {
     static QList<Sector *> list;
-    const QHash<QString, Sector *> &dict = getUpdDict(false);
-    if (rebuild || (list.isEmpty() && !dict.isEmpty())) {
-        list = dict.values();
-        // Names break ties, so unordered sectors come out the same in every run.
-        std::sort(list.begin(), list.end(), [](const Sector *a, const Sector *b) {
-            return a->order != b->order ? a->order < b->order : a->name < b->name;
-        });
-    }
-    return list;
+    return OrderedRegistry::ordered(list, getUpdDict(false), rebuild);
 }
 
 const QHash<QString, Sector *> &Sector::getDict() { return getUpdDict(false); }
