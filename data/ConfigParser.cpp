@@ -128,23 +128,10 @@ bool ConfigParser::processValueElement(const QString &qName, const QXmlAttribute
 
 bool ConfigParser::processFunctionalType(int type, const QXmlAttributes &atts)
 {
-    if (atts.count() == 0) {
-        errorText = "'mask' attribute is missing";
+    QString mask;
+    if (!readSoleAttribute(atts, QStringLiteral("mask"), mask))
         return false;
-    }
-    for (int i = 0; i < atts.count(); i++) {
-        const QString name = atts.qName(i);
-        const QString value = atts.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(name);
-            return false;
-        }
-        if (name != QLatin1String("mask")) {
-            errorText = QString("Unexpected attribute <%1>").arg(name);
-            return false;
-        }
-        FunctionalType::addType(FunctionalType::Type(type), value);
-    }
+    FunctionalType::addType(FunctionalType::Type(type), mask);
     return true;
 }
 

@@ -49,48 +49,18 @@ bool VacConfigParser::endElement(const QString &, const QString &, const QString
 
 bool VacConfigParser::processKyrRingLength(const QXmlAttributes &atts)
 {
-    if (atts.count() == 0) {
-        errorText = "'value' attribute is missing";
-        return false;
-    }
-    for (int i = 0; i < atts.count(); i++) {
-        const QString name = atts.qName(i);
-        const QString value = atts.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(name);
-            return false;
-        }
-        if (name != QLatin1String("value")) {
-            errorText = QString("Unexpected attribute <%1>").arg(name);
-            return false;
-        }
-        if (!ZoltUtils::parseFloatValue(name, value, ringLength, errorText))
-            return false;
-    }
-    return true;
+    QString value;
+    return readSoleAttribute(atts, QStringLiteral("value"), value) &&
+           ZoltUtils::parseFloatValue(QStringLiteral("value"), value, ringLength, errorText);
 }
 
 bool VacConfigParser::processIp(const QXmlAttributes &atts)
 {
-    if (atts.count() == 0) {
-        errorText = "'coord' attribute is missing";
-        return false;
-    }
+    QString value;
     float coord = 0;
-    for (int i = 0; i < atts.count(); i++) {
-        const QString name = atts.qName(i);
-        const QString value = atts.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(name);
-            return false;
-        }
-        if (name != QLatin1String("coord")) {
-            errorText = QString("Unexpected attribute <%1>").arg(name);
-            return false;
-        }
-        if (!ZoltUtils::parseFloatValue(name, value, coord, errorText))
-            return false;
-    }
+    if (!readSoleAttribute(atts, QStringLiteral("coord"), value) ||
+        !ZoltUtils::parseFloatValue(QStringLiteral("coord"), value, coord, errorText))
+        return false;
     ipRegions.append(new KyrRegion(coord, coord, KyrRegion::RegionNone));
     return true;
 }

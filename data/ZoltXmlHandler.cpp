@@ -1,6 +1,7 @@
 #include "ZoltXmlHandler_p.h"
 
 #include <QFile>
+#include <QXmlAttributes>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
 
@@ -98,4 +99,25 @@ bool ZoltXmlHandler::parseFile(const QString &fileName)
     reader.setContentHandler(&guard);
     reader.setErrorHandler(this);
     return reader.parse(&source, false);
+}
+
+bool ZoltXmlHandler::readSoleAttribute(const QXmlAttributes &atts, const QString &attrName, QString &value)
+{
+    if (atts.count() == 0) {
+        errorText = QString("'%1' attribute is missing").arg(attrName);
+        return false;
+    }
+    for (int i = 0; i < atts.count(); i++) {
+        const QString name = atts.qName(i);
+        if (atts.value(i).isEmpty()) {
+            errorText = QString("Empty value for <%1> attribute").arg(name);
+            return false;
+        }
+        if (name != attrName) {
+            errorText = QString("Unexpected attribute <%1>").arg(name);
+            return false;
+        }
+        value = atts.value(i);
+    }
+    return true;
 }

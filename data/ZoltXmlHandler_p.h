@@ -5,6 +5,7 @@
 #include <QXmlDefaultHandler>
 
 class QIODevice;
+class QXmlAttributes;
 
 class ZoltXmlHandler : public QXmlDefaultHandler
 {
@@ -19,6 +20,11 @@ public:
     bool parseFile(const QString &fileName);
 
 protected:
+    // Reads an element whose only allowed attribute is attrName into value.
+    // False, with the reader's error text, when it is missing, empty or joined
+    // by another attribute.
+    bool readSoleAttribute(const QXmlAttributes &atts, const QString &attrName, QString &value);
+
     // Extra clean-up of a reader after error() or fatalError().
     virtual void onError() {}
 
