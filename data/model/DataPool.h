@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <map>
+
 class BeamLine;
 class Eqp;
 class KyrRegion;
@@ -32,6 +35,13 @@ public:
     // Back to the initial state, destroying the whole model and the registries.
     // Loading code calls it with lock false because it already holds the mutex.
     void reset(bool lock);
+
+    // Called at the start of every reset, before the model is destroyed, so that
+    // code holding pointers into the model (synoptic instances) lets go first.
+    // The model itself knows nothing of who listens. Returns a handle for removal.
+    using ResetListener = std::function<void()>;
+    int addResetListener(ResetListener listener);
+    void removeResetListener(int handle);
 
     // Lines of other data parts are loaded hidden. name is 8-bit (Latin-1) text.
     void setDataPart(const QByteArray &name);
@@ -122,4 +132,6 @@ private:
     // the lines having a part of it, in pool order.
     QHash<QString, BeamLine *> lineByName;
     QHash<QString, QList<BeamLine *>> linesByPartition;
+    std::map<int, ResetListener> resetListeners; // by handle, in registration order
+    int lastListenerHandle = 0;
 };

@@ -36,8 +36,21 @@ DataPool::~DataPool()
     reset(true);
 }
 
+int DataPool::addResetListener(ResetListener listener)
+{
+    resetListeners.emplace(++lastListenerHandle, std::move(listener));
+    return lastListenerHandle;
+}
+
+void DataPool::removeResetListener(int handle)
+{
+    resetListeners.erase(handle);
+}
+
 void DataPool::clearModel()
 {
+    for (const auto &entry : resetListeners)
+        entry.second();
     machine.clear();
     timeStamp.clear();
     kyrFormat = false;
