@@ -254,7 +254,7 @@ void ValueAxis::calculateMinWidth(int w, const QFontMetrics &fontMetrics)
     setWidth(size);
 }
 
-QString ValueAxis::makeLinLabel(double value)
+QString ValueAxis::makeLinLabel(double value) const
 {
     labelText.clear();
     labelStream << value;
@@ -486,7 +486,7 @@ bool ValueAxis::logValueToScreenVertical(double logValue, int &pos) const
     return true;
 }
 
-// ---- drawing
+// ---- ticks and drawing
 
 bool ValueAxis::takeLabel(int &counter) const
 {
@@ -511,150 +511,87 @@ void ValueAxis::decadeRange(int &first, int &last) const
     last = static_cast<int>(std::clamp(hi, -400.0, 400.0));
 }
 
-void ValueAxis::drawScaleHorizontal(QPainter &painter, int y, bool labels)
+bool ValueAxis::logValueToScreen(double logValue, int &pos) const
+{
+    return vertical ? logValueToScreenVertical(logValue, pos) : logValueToScreenHorizontal(logValue, pos);
+}
+
+QList<ValueAxis::Tick> ValueAxis::ticks(bool labels) const
 {
     const bool withLabels = labels && showLabels && labelInterval >= 0;
-    if (logarithmic)
-        drawScaleHorizontalLog(painter, y, withLabels);
-    else
-        drawScaleHorizontalLin(painter, y, withLabels);
-}
-
-void ValueAxis::drawScaleVertical(QPainter &painter, int x, bool labels)
-{
-    const bool withLabels = labels && showLabels && labelInterval >= 0;
-    if (logarithmic)
-        drawScaleVerticalLog(painter, x, withLabels);
-    else
-        drawScaleVerticalLin(painter, x, withLabels);
-}
-
-void ValueAxis::drawLabelBelow(QPainter &painter, int x, int y, const QString &text) const
-{
-    const QRect box = painter.fontMetrics().boundingRect(text);
-    // Centred under its tick, but kept inside the axis length: the labels of the
-    // end ticks would otherwise be cut in half ("100" would read "10").
-    const int lowest = -box.left();
-    const int highest = std::max(lowest, length() - 1 - box.right());
-    painter.drawText(std::clamp(x - box.width() / 2, lowest, highest), y + tickSize + box.height(), text);
-}
-
-void ValueAxis::drawLabelBeside(QPainter &painter, int x, int y, const QString &text) const
-{
-    const QRect box = painter.fontMetrics().boundingRect(text);
-    const int baseline = y + box.height() / 2 - painter.fontMetrics().descent();
-    // As below the bar: the end labels stay whole inside the axis length.
-    const int lowest = -box.top();
-    const int highest = std::max(lowest, length() - 1 - box.bottom());
-    painter.drawText(x + tickSize, std::clamp(baseline, lowest, highest), text);
-}
-
-void ValueAxis::drawScaleHorizontalLin(QPainter &painter, int y, bool labels)
-{
-    const int half = tickSize / 2;
     int counter = labelInterval - 1;
+    QList<Tick> result;
+    if (logarithmic) {
+        int first = 0;
+        int last = 0;
+        decadeRange(first, last);
+        for (int p = first; p <= last; ++p) {
+            // A decade tick stands wherever its mapping puts it; minor ticks only inside.
+            Tick major{std::pow(10.0, p), 0, true, QString()};
+            logValueToScreen(p, major.position);
+            if (withLabels && takeLabel(counter))
+                major.label = makeLogLabel(p);
+            result.append(major);
+            for (int i = 2; i <= 9; ++i) {
+                Tick minor{i * std::pow(10.0, p), 0, false, QString()};
+                if (logValueToScreen(p + std::log10(static_cast<double>(i)), minor.position))
+                    result.append(minor);
+            }
+        }
+        return result;
+    }
     const int count = linTickCount();
     for (int k = 0; k < count; ++k) {
         const double v = linTick(k);
-        painter.setPen(axisColor);
-        int x = 0;
-        valueToScreen(v * scaleFactor, x);
-        painter.drawLine(x, y - tickSize, x, y + tickSize);
-        if (labels && takeLabel(counter)) {
-            painter.setPen(axisLabelColor);
-            const QString text = makeLinLabel(v);
-            drawLabelBelow(painter, x, y, text);
-        }
-        painter.setPen(axisColor);
+        Tick major{v * scaleFactor, 0, true, QString()};
+        valueToScreen(major.value, major.position);
+        if (withLabels && takeLabel(counter))
+            major.label = makeLinLabel(v);
+        result.append(major);
         for (int i = 1; i <= 4; ++i) {
             const double minor = v + i * labelStep / 5.0;
             if (minor > linMax + labelStep * stepSlack)
                 break;
-            int xm = 0;
-            valueToScreen(minor * scaleFactor, xm);
-            painter.drawLine(xm, y - half, xm, y + half);
+            Tick tick{minor * scaleFactor, 0, false, QString()};
+            valueToScreen(tick.value, tick.position);
+            result.append(tick);
+        }
+    }
+    return result;
+}
+
+void ValueAxis::drawScale(QPainter &painter, int edge, bool labels) const
+{
+    const QList<Tick> all = ticks(labels);
+    for (const Tick &tick : all) {
+        const int reach = tick.major ? tickSize : tickSize / 2;
+        painter.setPen(axisColor);
+        if (vertical)
+            painter.drawLine(edge - reach, tick.position, edge + reach, tick.position);
+        else
+            painter.drawLine(tick.position, edge - reach, tick.position, edge + reach);
+        if (!tick.label.isEmpty()) {
+            painter.setPen(axisLabelColor);
+            drawLabel(painter, tick.position, edge, tick.label);
         }
     }
 }
 
-void ValueAxis::drawScaleVerticalLin(QPainter &painter, int x, bool labels)
+void ValueAxis::drawLabel(QPainter &painter, int position, int edge, const QString &text) const
 {
-    const int half = tickSize / 2;
-    int counter = labelInterval - 1;
-    const int count = linTickCount();
-    for (int k = 0; k < count; ++k) {
-        const double v = linTick(k);
-        painter.setPen(axisColor);
-        int y = 0;
-        valueToScreen(v * scaleFactor, y);
-        painter.drawLine(x - tickSize, y, x + tickSize, y);
-        if (labels && takeLabel(counter)) {
-            painter.setPen(axisLabelColor);
-            const QString text = makeLinLabel(v);
-            drawLabelBeside(painter, x, y, text);
-        }
-        painter.setPen(axisColor);
-        for (int i = 1; i <= 4; ++i) {
-            const double minor = v + i * labelStep / 5.0;
-            if (minor > linMax + labelStep * stepSlack)
-                break;
-            int ym = 0;
-            valueToScreen(minor * scaleFactor, ym);
-            painter.drawLine(x - half, ym, x + half, ym);
-        }
-    }
-}
-
-void ValueAxis::drawScaleHorizontalLog(QPainter &painter, int y, bool labels)
-{
-    const int half = tickSize / 2;
-    int counter = labelInterval - 1;
-    int first = 0;
-    int last = 0;
-    decadeRange(first, last);
-    for (int p = first; p <= last; ++p) {
-        painter.setPen(axisColor);
-        int x = 0;
-        logValueToScreenHorizontal(p, x);
-        painter.drawLine(x, y - tickSize, x, y + tickSize);
-        if (labels && takeLabel(counter)) {
-            painter.setPen(axisLabelColor);
-            const QString text = makeLogLabel(p);
-            drawLabelBelow(painter, x, y, text);
-        }
-        for (int i = 2; i <= 9; ++i) {
-            int xm = 0;
-            if (logValueToScreenHorizontal(p + std::log10(static_cast<double>(i)), xm)) {
-                painter.setPen(axisColor);
-                painter.drawLine(xm, y - half, xm, y + half);
-            }
-        }
-    }
-}
-
-void ValueAxis::drawScaleVerticalLog(QPainter &painter, int x, bool labels)
-{
-    const int half = tickSize / 2;
-    int counter = labelInterval - 1;
-    int first = 0;
-    int last = 0;
-    decadeRange(first, last);
-    for (int p = first; p <= last; ++p) {
-        painter.setPen(axisColor);
-        int y = 0;
-        logValueToScreenVertical(p, y);
-        painter.drawLine(x - tickSize, y, x + tickSize, y);
-        if (labels && takeLabel(counter)) {
-            painter.setPen(axisLabelColor);
-            const QString text = makeLogLabel(p);
-            drawLabelBeside(painter, x, y, text);
-        }
-        for (int i = 2; i <= 9; ++i) {
-            int ym = 0;
-            if (logValueToScreenVertical(p + std::log10(static_cast<double>(i)), ym)) {
-                painter.setPen(axisColor);
-                painter.drawLine(x - half, ym, x + half, ym);
-            }
-        }
+    const QFontMetrics fontMetrics = painter.fontMetrics();
+    const QRect box = fontMetrics.boundingRect(text);
+    // The end labels are kept inside the axis length: centred on their ticks they
+    // would be cut in half ("100" would read "10").
+    if (vertical) {
+        const int baseline = position + box.height() / 2 - fontMetrics.descent();
+        const int lowest = -box.top();
+        const int highest = std::max(lowest, length() - 1 - box.bottom());
+        painter.drawText(edge + tickSize, std::clamp(baseline, lowest, highest), text);
+    } else {
+        const int lowest = -box.left();
+        const int highest = std::max(lowest, length() - 1 - box.right());
+        painter.drawText(std::clamp(position - box.width() / 2, lowest, highest),
+                         edge + tickSize + box.height(), text);
     }
 }

@@ -49,12 +49,26 @@ public:
     bool logValueToScreenHorizontal(double logValue, int &pos) const;
     bool logValueToScreenVertical(double logValue, int &pos) const;
 
-    // Ticks centred on the bar edge y (x); labels only when labels is true, labels
-    // are wanted and prepare() found room for them.
-    void drawScaleHorizontal(QPainter &painter, int y, bool labels);
-    void drawScaleVertical(QPainter &painter, int x, bool labels);
+    // One tick of the prepared scale.
+    struct Tick {
+        double value; // plain value, not divided by the scale factor
+        int position; // pixel along the axis, from the left or from the top
+        bool major;
+        QString label; // empty when the tick carries no label
+    };
+    // The ticks in drawing order: each major tick followed by its minor ticks.
+    // Major ticks carry labels only when labels is true, labels are wanted and
+    // prepare() found room for them.
+    QList<Tick> ticks(bool labels) const;
 
-    QString makeLinLabel(double value);
+    // Ticks centred on the bar edge (a row for a horizontal axis, a column for a
+    // vertical one) with their labels beyond it; labels as for ticks(). Both names
+    // draw along the axis's own direction.
+    void drawScale(QPainter &painter, int edge, bool labels) const;
+    void drawScaleHorizontal(QPainter &painter, int y, bool labels) const { drawScale(painter, y, labels); }
+    void drawScaleVertical(QPainter &painter, int x, bool labels) const { drawScale(painter, x, labels); }
+
+    QString makeLinLabel(double value) const;
     static QString makeLogLabel(int power);
 
     const QColor &getAxisColor() const { return axisColor; }
@@ -118,14 +132,11 @@ private:
     double linTick(int k) const;
     int linTickCount() const;
 
-    void drawScaleHorizontalLin(QPainter &painter, int y, bool labels);
-    void drawScaleHorizontalLog(QPainter &painter, int y, bool labels);
-    void drawScaleVerticalLin(QPainter &painter, int x, bool labels);
-    void drawScaleVerticalLog(QPainter &painter, int x, bool labels);
+    // The decade mapping of the axis's direction.
+    bool logValueToScreen(double logValue, int &pos) const;
     bool takeLabel(int &counter) const;
-    // Label of the tick at x below the edge y, or of the tick at y beside the edge x.
-    void drawLabelBelow(QPainter &painter, int x, int y, const QString &text) const;
-    void drawLabelBeside(QPainter &painter, int x, int y, const QString &text) const;
+    // Label of the tick at position: below a horizontal axis, beside a vertical one.
+    void drawLabel(QPainter &painter, int position, int edge, const QString &text) const;
     void decadeRange(int &first, int &last) const;
 
     QColor axisColor;
@@ -148,8 +159,9 @@ private:
     double labelStep = 1.0;
     double logMin = 0.0;
     double logMax = 1.0;
-    QString labelText;
-    QTextStream labelStream;
+    // Formatting a label does not change the axis.
+    mutable QString labelText;
+    mutable QTextStream labelStream;
     bool dirty = true;
     int prepareCount = 0;
 };

@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -443,5 +445,158 @@ TEST(ValueAxisTest, EndLabelsStayWithinTheAxisLength)
         }
         EXPECT_GT(inside, 20) << vertical;
         EXPECT_EQ(beyond, 0) << vertical;
+    }
+}
+
+namespace
+{
+// "|v@p=label" for a major tick ("|v@p" without label), "v@p" for a minor one.
+QString describe(const QList<ValueAxis::Tick> &ticks)
+{
+    QStringList parts;
+    for (const ValueAxis::Tick &t : ticks) {
+        QString text =
+            QStringLiteral("%1@%2").arg(QString::number(t.value, 'g', 6), QString::number(t.position));
+        if (t.major)
+            text.prepend(QLatin1Char('|'));
+        if (!t.label.isEmpty())
+            text += QLatin1Char('=') + t.label;
+        parts.append(text);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+} // namespace
+
+TEST(ValueAxisTest, TicksOfBothScalesAndOrientations)
+{
+    const struct {
+        const char *what;
+        double min, max;
+        int length;
+        bool labels, logarithmic, vertical;
+        const char *ticks;
+    } cases[] = {
+        // clang-format off
+        {"linear horizontal", 0, 10, 100, true, false, false,
+         "|0@0=0 0.4@4 0.8@8 1.2@12 1.6@16 "
+         "|2@20=2 2.4@24 2.8@28 3.2@32 3.6@36 "
+         "|4@40=4 4.4@44 4.8@48 5.2@52 5.6@56 "
+         "|6@60=6 6.4@64 6.8@68 7.2@72 7.6@76 "
+         "|8@80=8 8.4@84 8.8@88 9.2@92 9.6@96 "
+         "|10@100=10"},
+        // Values stay plain, labels are in scaled units.
+        {"linear scaled", 0, 1e6, 50, true, false, false,
+         "|0@0=0 40000@2 80000@4 120000@6 160000@8 "
+         "|200000@10=0.2 240000@12 280000@14 320000@16 360000@18 "
+         "|400000@20=0.4 440000@22 480000@24 520000@26 560000@28 "
+         "|600000@30=0.6 640000@32 680000@34 720000@36 760000@38 "
+         "|800000@40=0.8 840000@42 880000@44 920000@46 960000@48 "
+         "|1e+06@50=1"},
+        // Upwards from the bottom row; the upper end maps one beyond the top.
+        {"linear vertical", -5, 5, 100, true, false, true,
+         "|-5@99=-5 -4.6@95 -4.2@91 -3.8@87 -3.4@83 "
+         "|-3@79=-3 -2.6@75 -2.2@71 -1.8@67 -1.4@63 "
+         "|-1@59=-1 -0.6@55 -0.2@51 0.2@47 0.6@43 "
+         "|1@39=1 1.4@35 1.8@31 2.2@27 2.6@23 "
+         "|3@19=3 3.4@15 3.8@11 4.2@7 4.6@3 "
+         "|5@-1=5"},
+        {"linear without labels", 0, 4, 40, false, false, false,
+         "|0@0 0.2@2 0.4@4 0.6@6 0.8@8 "
+         "|1@10 1.2@12 1.4@14 1.6@16 1.8@18 "
+         "|2@20 2.2@22 2.4@24 2.6@26 2.8@28 "
+         "|3@30 3.2@32 3.4@34 3.6@36 3.8@38 "
+         "|4@40"},
+        // Minor ticks beyond the upper decade are left out.
+        {"logarithmic horizontal", 1, 1000, 90, false, true, false,
+         "|1@0 2@9 3@14 4@18 5@21 6@23 7@25 8@27 9@29 "
+         "|10@30 20@39 30@44 40@48 50@51 60@53 70@55 80@57 90@59 "
+         "|100@60 200@69 300@74 400@78 500@81 600@83 700@85 800@87 900@89 "
+         "|1000@90"},
+        // The vertical decade mapping scales with length - 1.
+        {"logarithmic vertical", 1, 1000, 91, false, true, true,
+         "|1@90 2@81 3@76 4@72 5@69 6@67 7@65 8@63 9@61 "
+         "|10@60 20@51 30@46 40@42 50@39 60@37 70@35 80@33 90@31 "
+         "|100@30 200@21 300@16 400@12 500@9 600@7 700@5 800@3 900@1 "
+         "|1000@0"},
+        // Decades start at the first whole power inside the scale.
+        {"logarithmic partial decades", 0.5, 200, 100, false, true, false,
+         "|1@12 2@23 3@30 4@35 5@38 6@41 7@44 8@46 9@48 "
+         "|10@50 20@62 30@68 40@73 50@77 60@80 70@82 80@85 90@87 "
+         "|100@88 200@100"},
+        // clang-format on
+    };
+    for (const auto &c : cases) {
+        Axis a(c.min, c.max, c.length, c.labels, c.logarithmic, c.vertical);
+        EXPECT_EQ(describe(a.axis.ticks(true)).toStdString(), c.ticks) << c.what;
+        // Not asked for, labels are left out whatever the axis prepared.
+        QString unlabelled = QLatin1String(c.ticks);
+        unlabelled.remove(QRegularExpression(QStringLiteral("=\\S+")));
+        EXPECT_EQ(describe(a.axis.ticks(false)).toStdString(), unlabelled.toStdString()) << c.what;
+    }
+}
+
+TEST(ValueAxisTest, LogarithmicLabelsFallOnEveryNthDecade)
+{
+    for (bool vertical : {false, true}) {
+        Axis a(1e-10, 1e-2, vertical ? 150 : 300, true, true, vertical);
+        const int interval = a.axis.getLabelInterval();
+        ASSERT_GE(interval, 2) << vertical;
+        QStringList labelled;
+        int major = 0;
+        for (const ValueAxis::Tick &t : a.axis.ticks(true)) {
+            if (!t.major) {
+                EXPECT_TRUE(t.label.isEmpty());
+                continue;
+            }
+            const int p = static_cast<int>(std::lround(std::log10(t.value)));
+            EXPECT_EQ(t.label, major % interval == 0 ? ValueAxis::makeLogLabel(p) : QString())
+                << vertical << " " << p;
+            ++major;
+        }
+        EXPECT_EQ(major, 9) << vertical;
+    }
+}
+
+TEST(ValueAxisTest, DrawsEveryTickWhereTicksPutsIt)
+{
+    const struct {
+        double min, max;
+        bool logarithmic, vertical;
+    } cases[] = {
+        {0, 100, false, false}, {0, 100, false, true}, {1e-6, 10, true, false}, {1e-6, 10, true, true}};
+    for (const auto &c : cases) {
+        Axis a(c.min, c.max, 200, true, c.logarithmic, c.vertical);
+        a.axis.setAxisLabelColor(Qt::white); // labels invisible: only ticks count
+        QImage image(220, 220, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            a.axis.drawScale(painter, 20, true);
+        }
+        // Ink on the bar edge exactly at the tick positions; major ticks reach
+        // tickSize, minor ones half of it.
+        QSet<int> all, majors, inkEdge, inkFar, inkNear;
+        for (const ValueAxis::Tick &t : a.axis.ticks(true)) {
+            if (t.position < 0 || t.position >= 220)
+                continue;
+            all.insert(t.position);
+            if (t.major)
+                majors.insert(t.position);
+        }
+        const auto ink = [&](int along, int across) {
+            return image.pixel(c.vertical ? across : along, c.vertical ? along : across) !=
+                   qRgb(255, 255, 255);
+        };
+        for (int p = 0; p < 220; ++p) {
+            if (ink(p, 20))
+                inkEdge.insert(p);
+            if (ink(p, 15) && ink(p, 25))
+                inkFar.insert(p);
+            if (ink(p, 18) && ink(p, 22) && !ink(p, 17))
+                inkNear.insert(p);
+        }
+        EXPECT_EQ(inkEdge, all) << c.logarithmic << " " << c.vertical;
+        EXPECT_EQ(inkFar, majors) << c.logarithmic << " " << c.vertical;
+        EXPECT_EQ(inkNear, all - majors) << c.logarithmic << " " << c.vertical;
     }
 }
