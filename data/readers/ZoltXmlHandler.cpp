@@ -93,7 +93,12 @@ bool ZoltXmlHandler::parseFile(const QString &fileName)
         errorText = QString("Cannot open file: %1").arg(file.errorString());
         return false;
     }
-    QXmlInputSource source(&file);
+    return parse(file);
+}
+
+bool ZoltXmlHandler::parse(QIODevice &device)
+{
+    QXmlInputSource source(&device);
     QXmlSimpleReader reader;
     DepthGuard guard(this);
     reader.setContentHandler(&guard);

@@ -15,8 +15,12 @@ public:
     bool fatalError(const QXmlParseException &exception) override;
     QString errorString() const override { return errorText; }
 
-    // Reads the file with a Qt SAX reader, this handler acting as content and
-    // error handler. False when the file cannot be opened or the read fails.
+    // Reads a document from an open device with a Qt SAX reader, this handler
+    // acting as content and error handler. False when the read fails. Files
+    // and in-memory documents go through this same code.
+    bool parse(QIODevice &device);
+    // Opens the file and reads it with parse(). False when the file cannot be
+    // opened or the read fails.
     bool parseFile(const QString &fileName);
 
 protected:
