@@ -1,0 +1,66 @@
+#pragma once
+// Paints a panel file read back by PanelDocument, offscreen, to a PNG or SVG
+// picture: the panel background, its shapes in file order, then the boxes of
+// the device widgets that the panel places at run time (given as plain data,
+// since the panel file does not hold them).
+#include "PanelColorTable.h"
+#include "PanelDocument.h"
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+// A device widget: its area in panel pixels and the device name.
+struct PanelDeviceBox {
+    QRect rect;
+    QString name;
+    // Where the widget meets its pipe; the name is written on the far side
+    // of the box. Without a joint the name goes below.
+    QPoint joint;
+    bool hasJoint = false;
+};
+
+class PanelRenderer
+{
+public:
+    // Both must outlive the renderer.
+    PanelRenderer(const PanelDocument &document, const PanelColorTable &colors);
+
+    void setDevices(const QList<PanelDeviceBox> &boxes) { devices = boxes; }
+    // Picture pixels per panel pixel; 1 by default.
+    void setScale(double factor) { scale = factor; }
+    // The panel size times the scale, rounded up.
+    QSize getPictureSize() const;
+
+    // Paints onto a device of getPictureSize().
+    void paint(QPainter &painter);
+    // False with error when the picture cannot be made or written.
+    bool writePng(const QString &fileName, QString &error);
+    bool writeSvg(const QString &fileName, QString &error);
+
+    // Colour names neither in the table nor {r,g,b} values, each once, in the
+    // order met; they were drawn in PanelColorTable::fallback().
+    const QStringList &getUnknownColors() const { return unknownColors; }
+    // Shapes painted by the last paint (every shape of the document).
+    int getDrawnShapes() const { return drawnShapes; }
+
+    // Largest picture a PNG is made of, in pixels, so a huge panel fails
+    // with a message instead of exhausting memory.
+    static constexpr qint64 maxPngPixels = 200 * 1000 * 1000;
+
+private:
+    QColor color(const QString &name);
+    void paintShape(QPainter &painter, const PanelShape &shape);
+    void paintDevice(QPainter &painter, const PanelDeviceBox &box);
+
+    const PanelDocument &document;
+    const PanelColorTable &colors;
+    QList<PanelDeviceBox> devices;
+    double scale = 1.0;
+    QStringList unknownColors;
+    int drawnShapes = 0;
+};
