@@ -1,0 +1,40 @@
+#pragma once
+// What the fuzz targets share: the Qt application, the source tree for seed
+// data, a private working directory, and libraries that stay loaded.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace ZoltFuzz
+{
+// Creates the Qt application once (widgets on the offscreen platform) and
+// silences Qt's message output, which would otherwise dominate the run time;
+// ZOLT_FUZZ_VERBOSE=1 keeps it for a look at one input.
+void startApplication(int *argc, char ***argv);
+
+// The project's source tree (examples, test fixtures).
+QString sourceDir();
+
+// Makes libFuzzer's path arguments absolute, copies the given trees of the
+// source directory into a private temporary directory and enters it, so
+// that relative paths an input names, and every file written below them,
+// stay there. The directory is removed at exit.
+void enterScratchDir(int *argc, char ***argv, const QStringList &trees);
+
+// Opens every library beside the targets (../lib) for the life of the process:
+// code that loads and unloads them per input must not take their coverage
+// counters away from libFuzzer.
+void keepLibrariesLoaded();
+
+// The input as bytes, without copying.
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
+}
+
+// Stops the run with a message: a property the target checks does not hold.
+[[noreturn]] void fail(const QString &message);
+} // namespace ZoltFuzz

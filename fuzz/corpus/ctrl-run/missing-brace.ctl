@@ -1,0 +1,4 @@
+#uses "ZoltFrameTestExt"
+main()
+{
+  int rc = 1;

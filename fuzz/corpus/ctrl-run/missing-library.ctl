@@ -1,0 +1,2 @@
+#uses "NoSuchLibrary"
+DebugN(1);

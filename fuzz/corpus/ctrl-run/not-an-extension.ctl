@@ -1,0 +1,2 @@
+#uses "ZoltNoEntryTestExt"
+DebugN(1);

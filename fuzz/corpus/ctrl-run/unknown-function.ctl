@@ -1,0 +1,3 @@
+#uses "ZoltFrameTestExt"
+
+int rc = NoSuchFunction(1);

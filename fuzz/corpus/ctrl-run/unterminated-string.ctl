@@ -1,0 +1,4 @@
+main()
+{
+  DebugN("never closed);
+}
