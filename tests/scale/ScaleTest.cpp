@@ -13,6 +13,7 @@
 #include <SectorPart.h>
 #include <ZoltUtils.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -442,6 +443,45 @@ TEST(GenConfigOutput, SameArgumentsGiveTheSameFilesAndAnotherSeedOthers)
     }
     EXPECT_FALSE(readAll(a.filePath(QStringLiteral("zoltGeoSurvey.xml"))) ==
                  readAll(c.filePath(QStringLiteral("zoltGeoSurvey.xml"))));
+}
+
+// Pinned files of two small machines in which a device is pushed across the
+// ring's origin (each format keeps its own rule for that): a change of the
+// generator that alters what existing arguments give shows here. Update the
+// digests only when the machines are meant to change.
+TEST(GenConfigOutput, KnownArgumentsKeepGivingTheSameFiles)
+{
+    const struct {
+        GenConfigOptions::Format format;
+        quint64 seed;
+        const char *sha256;
+    } cases[] = {
+        {GenConfigOptions::Ring, 2, "cc1cfe544680dde72a0383316ba8274f8ca082d8b3e7e57b46251847d8c49c31"},
+        {GenConfigOptions::Lines, 9, "ff4d59c714e454e389a79288e7112bfb8eab14db7a1fe97e449f78db2bf8923e"},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        GenConfigSummary summary;
+        ASSERT_TRUE(generate(c.format, 0.01, c.seed, dir.path(), &summary));
+        QCryptographicHash hash(QCryptographicHash::Sha256);
+        for (const QString &file : summary.files)
+            hash.addData(readAll(file));
+        EXPECT_EQ(hash.result().toHex().toStdString(), c.sha256) << "seed " << c.seed;
+    }
+}
+
+TEST(GenConfigOutput, AFileThatCannotBeWrittenFailsWithItsName)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("zoltGeoSurvey.xml")));
+    GenConfigOptions o;
+    o.scale = 0.01;
+    o.outDir = tmp.path();
+    QString error;
+    EXPECT_FALSE(GenConfig::generate(o, nullptr, &error));
+    EXPECT_TRUE(error.startsWith(
+        QStringLiteral("cannot write %1").arg(tmp.filePath(QStringLiteral("zoltGeoSurvey.xml")))))
+        << error.toStdString();
 }
 
 TEST(GenConfigOutput, CountsGrowWithTheScale)
