@@ -19,8 +19,13 @@ void ValueColorConverterWidget::prepareAxis()
     axis.prepare(fontMetrics());
 }
 
-void ValueColorConverterWidget::setOrientation(ControlOrientation orientation)
+bool ValueColorConverterWidget::setOrientation(ControlOrientation orientation)
 {
+    if (orientation != Horizontal && orientation != Vertical) {
+        qWarning("ValueColorConverterWidget: orientation %d refused: expected 0 (Horizontal) or 1 (Vertical)",
+                 static_cast<int>(orientation));
+        return false;
+    }
     const bool vertical = (orientation == Vertical);
     // The scale measured its labels for the old direction; the length check
     // below would miss a change when the old extent across equals the new length.
@@ -33,6 +38,7 @@ void ValueColorConverterWidget::setOrientation(ControlOrientation orientation)
         axis.setWidth(width());
     prepareAxis();
     update();
+    return true;
 }
 
 void ValueColorConverterWidget::setLogarithmic(bool on)

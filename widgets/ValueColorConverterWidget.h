@@ -23,14 +23,17 @@ class ZOLTVALUECOLORCONVERTER_EXPORT ValueColorConverterWidget : public QWidget
     Q_PROPERTY(bool imageBorder READ isImageBorder WRITE setImageBorder)
 
 public:
-    enum ControlOrientation { Horizontal = 0, Vertical = 1 };
+    // A fixed underlying type: the property system may hand the setter any int.
+    enum ControlOrientation : int { Horizontal = 0, Vertical = 1 };
     Q_ENUM(ControlOrientation)
 
     explicit ValueColorConverterWidget(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~ValueColorConverterWidget() override;
 
     ControlOrientation getOrientation() const { return axis.isVertical() ? Vertical : Horizontal; }
-    void setOrientation(ControlOrientation orientation);
+    // False, with a warning and nothing changed, for a value that is neither
+    // Horizontal nor Vertical.
+    bool setOrientation(ControlOrientation orientation);
     bool isLogarithmic() const { return rules.isLogarithmic(); }
     void setLogarithmic(bool on);
     bool isAxisShowLabels() const { return axis.isShowLabels(); }

@@ -6,7 +6,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMetaEnum>
+#include <QMetaProperty>
 #include <QRegularExpression>
+#include <QWidget>
+
+#include <climits>
 
 #include <dlfcn.h>
 
@@ -134,6 +138,77 @@ QVariant ExternWidgetHost::callMethod(BaseExternWidget *ewo, const QString &name
             values[i] = convertArgument(values.at(i), argumentTypes.at(i));
     }
     return ewo->invokeMethod(name, values, error);
+}
+
+namespace
+{
+// The enumeration value a key name or a number stands for; false when it is
+// none of the enumeration's values.
+bool enumValue(const QMetaEnum &enumeration, const QVariant &value, int &result)
+{
+    bool ok = false;
+    if (value.userType() == QMetaType::QString || value.userType() == QMetaType::QByteArray) {
+        const QByteArray text = value.toByteArray().trimmed();
+        result = enumeration.keyToValue(text.constData(), &ok);
+        if (!ok)
+            result = text.toInt(&ok);
+    } else {
+        const qlonglong number = value.toLongLong(&ok);
+        // A fraction or a value beyond int is no enumeration value either.
+        ok = ok && number >= INT_MIN && number <= INT_MAX && QVariant(number) == value;
+        result = static_cast<int>(number);
+    }
+    return ok && enumeration.valueToKey(result) != nullptr;
+}
+} // namespace
+
+bool ExternWidgetHost::setProperty(BaseExternWidget *ewo, const QString &name, const QVariant &value,
+                                   QString &error)
+{
+    QWidget *widget = ewo ? ewo->widget() : nullptr;
+    if (!widget) {
+        error = QStringLiteral("%1: no widget").arg(name);
+        return false;
+    }
+    const QMetaObject *meta = widget->metaObject();
+    const int index = meta->indexOfProperty(name.toLatin1().constData());
+    const QMetaProperty property = meta->property(index);
+    if (index < 0 || !property.isWritable()) {
+        error = QStringLiteral("%1: no such property").arg(name);
+        return false;
+    }
+    QVariant converted = value;
+    if (property.isEnumType() && !property.isFlagType()) {
+        const QMetaEnum enumeration = property.enumerator();
+        int number = 0;
+        if (!enumValue(enumeration, value, number)) {
+            QStringList keys;
+            for (int k = 0; k < enumeration.keyCount(); ++k)
+                keys.append(QStringLiteral("%1 (%2)").arg(QLatin1String(enumeration.key(k)),
+                                                          QString::number(enumeration.value(k))));
+            error = QStringLiteral("%1: %2 is not a %3: expected %4")
+                        .arg(name, value.toString(), QLatin1String(enumeration.name()),
+                             keys.join(QLatin1String(", ")));
+            return false;
+        }
+        converted = number;
+    } else {
+        converted = convertArgument(value, property.type());
+        // A colour text that names no colour must not become an invalid colour.
+        const bool converts =
+            converted.userType() == property.userType() ||
+            (property.userType() != QMetaType::QColor && converted.convert(property.userType()));
+        if (!converts) {
+            error = QStringLiteral("%1: %2 does not convert to %3")
+                        .arg(name, value.toString(), QLatin1String(property.typeName()));
+            return false;
+        }
+    }
+    if (!property.write(widget, converted)) {
+        error = QStringLiteral("%1: cannot take %2").arg(name, value.toString());
+        return false;
+    }
+    return true;
 }
 
 QColor ExternWidgetHost::colorFromText(const QString &text)

@@ -52,6 +52,13 @@ public:
     static QVariant callMethod(BaseExternWidget *ewo, const QString &name, QList<QVariant> &values,
                                QString &error);
 
+    // Sets a property of the plug-in's widget as the platform does for a panel:
+    // the value is converted to the property's type as method arguments are; an
+    // enumeration takes one of its key names or one of its values, nothing else.
+    // On failure sets error, changes nothing and returns false.
+    static bool setProperty(BaseExternWidget *ewo, const QString &name, const QVariant &value,
+                            QString &error);
+
     // Colour texts of the platform: "{r,g,b}" or "{r,g,b,a}" with components 0 to
     // 255, a name of Qt's global colours ("green", "darkBlue"), or another colour
     // name Qt knows ("orange", "#ff8000"). Invalid colour otherwise.

@@ -2,6 +2,8 @@
 // of the axis once per change.
 #include "ValueColorConverterWidget.h"
 
+#include "WidgetProperties.h"
+
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -293,4 +295,39 @@ TEST(ConverterWidgetTest, LogarithmicSwitchKeepsTheLimits)
     EXPECT_EQ(f.w.getAxis().getMinLimit(), 0.0);
     EXPECT_EQ(f.w.getAxis().getMaxLimit(), 100.0);
     EXPECT_NEAR(f.w.getAxis().getLogMin(), -10.0, 1e-12);
+}
+
+TEST(ConverterWidgetTest, EnumPropertiesRefuseValuesOutsideTheirEnumeration)
+{
+    Widget f(200, 60, true);
+    ValueColorConverterWidget &w = f.w;
+    const QList<QMetaProperty> enums = enumProperties(w);
+    ASSERT_FALSE(enums.isEmpty());
+    for (const QMetaProperty &property : enums) {
+        const QMetaEnum e = property.enumerator();
+        const QList<int> bad = valuesOutside(e);
+        ASSERT_FALSE(bad.isEmpty()) << property.name();
+        // From every valid value, so that a refusal cannot pass for a reset.
+        for (int k = 0; k < e.keyCount(); ++k) {
+            ASSERT_TRUE(w.setProperty(property.name(), e.value(k)));
+            const QVariantMap before = properties(w);
+            const int prepared = w.getAxis().getPrepareCount();
+            for (int value : bad) {
+                WarningCapture warnings;
+                w.setProperty(property.name(), value);
+                EXPECT_EQ(properties(w), before) << property.name() << " " << e.key(k) << " " << value;
+                ASSERT_EQ(warnings.messages().count(), 1) << property.name() << " " << value;
+                EXPECT_TRUE(warnings.messages().first().contains(QLatin1String(property.name())))
+                    << warnings.messages().first().toStdString();
+                EXPECT_EQ(w.getAxis().getPrepareCount(), prepared) << property.name() << " " << value;
+            }
+            // A name that is not a key is refused by Qt itself.
+            EXPECT_FALSE(w.setProperty(property.name(), QStringLiteral("Diagonal"))) << property.name();
+            EXPECT_EQ(properties(w), before) << property.name();
+        }
+    }
+    // The setter tells its C++ callers.
+    WarningCapture warnings;
+    EXPECT_FALSE(w.setOrientation(static_cast<ValueColorConverterWidget::ControlOrientation>(3)));
+    EXPECT_TRUE(w.setOrientation(ValueColorConverterWidget::Horizontal));
 }

@@ -3,6 +3,7 @@
 #include "BaseExternWidget.h"
 #include "ExternWidgetHost.h"
 #include "ValueColorConverterWidget.h"
+#include "WidgetProperties.h"
 #include "ZoltValueColorConverter.h"
 
 #include <QPointer>
@@ -306,6 +307,80 @@ TEST(ZoltValueColorConverterTest, HostConvertsArgumentsByTheDeclaredTypes)
     QList<QVariant> bad{"50", "{0,0,256}"};
     EXPECT_EQ(ExternWidgetHost::callMethod(p.ewo, "addRule", bad, error), QVariant(false));
     EXPECT_EQ(error, QStringLiteral("argument 2 (color) is not color"));
+}
+
+TEST(ZoltValueColorConverterTest, HostSetsPropertiesByTheirTypes)
+{
+    Plugin p;
+    auto *widget = qobject_cast<ValueColorConverterWidget *>(p.ewo->widget());
+    ASSERT_NE(widget, nullptr);
+    const struct {
+        const char *name;
+        QVariant value;
+        QVariant read; // invalid: refused with this error
+        const char *error;
+    } cases[] = {
+        {"orientation", "Vertical", QVariant::fromValue(ValueColorConverterWidget::Vertical), ""},
+        {"orientation", 0, QVariant::fromValue(ValueColorConverterWidget::Horizontal), ""},
+        {"orientation", " 1 ", QVariant::fromValue(ValueColorConverterWidget::Vertical), ""},
+        {"orientation", QVariant::fromValue(ValueColorConverterWidget::Horizontal),
+         QVariant::fromValue(ValueColorConverterWidget::Horizontal), ""},
+        {"orientation", 3, QVariant(),
+         "orientation: 3 is not a ControlOrientation: expected Horizontal (0), Vertical (1)"},
+        {"orientation", "Diagonal", QVariant(),
+         "orientation: Diagonal is not a ControlOrientation: expected Horizontal (0), Vertical (1)"},
+        {"orientation", 0.5, QVariant(),
+         "orientation: 0.5 is not a ControlOrientation: expected Horizontal (0), Vertical (1)"},
+        {"orientation", 4294967296LL, QVariant(),
+         "orientation: 4294967296 is not a ControlOrientation: expected Horizontal (0), Vertical (1)"},
+        {"axisColor", "{1,2,3}", QColor(1, 2, 3), ""},
+        {"axisColor", "reddish", QVariant(), "axisColor: reddish does not convert to QColor"},
+        {"axisTickSize", "7", 7, ""},
+        {"axisTickSize", "seven", QVariant(), "axisTickSize: seven does not convert to int"},
+        {"logarithmic", true, true, ""},
+        {"absMinForLogScale", "1e-6", 1e-6, ""},
+        {"noSuchProperty", 1, QVariant(), "noSuchProperty: no such property"},
+    };
+    for (const auto &c : cases) {
+        const QVariantMap before = properties(*widget);
+        QString error;
+        const bool set = ExternWidgetHost::setProperty(p.ewo, c.name, c.value, error);
+        const std::string what = std::string(c.name) + " " + c.value.toString().toStdString();
+        EXPECT_EQ(set, c.read.isValid()) << what;
+        EXPECT_EQ(error, QLatin1String(c.error)) << what;
+        if (c.read.isValid())
+            EXPECT_EQ(widget->property(c.name), c.read) << what;
+        else
+            EXPECT_EQ(properties(*widget), before) << what;
+    }
+}
+
+TEST(ZoltValueColorConverterTest, HostRefusesEnumValuesOutsideTheEnumeration)
+{
+    Plugin p;
+    auto *widget = qobject_cast<ValueColorConverterWidget *>(p.ewo->widget());
+    ASSERT_NE(widget, nullptr);
+    const QList<QMetaProperty> enums = enumProperties(*widget);
+    ASSERT_FALSE(enums.isEmpty());
+    for (const QMetaProperty &property : enums) {
+        const QMetaEnum e = property.enumerator();
+        for (int k = 0; k < e.keyCount(); ++k) {
+            QString error;
+            ASSERT_TRUE(ExternWidgetHost::setProperty(p.ewo, property.name(), e.key(k), error))
+                << error.toStdString();
+            EXPECT_EQ(property.read(widget).toInt(), e.value(k));
+            const QVariantMap before = properties(*widget);
+            for (int value : valuesOutside(e)) {
+                for (const QVariant &given : {QVariant(value), QVariant(QString::number(value))}) {
+                    error.clear();
+                    EXPECT_FALSE(ExternWidgetHost::setProperty(p.ewo, property.name(), given, error));
+                    EXPECT_TRUE(error.startsWith(QLatin1String(property.name()) + ": "))
+                        << error.toStdString();
+                    EXPECT_EQ(properties(*widget), before) << property.name() << " " << value;
+                }
+            }
+        }
+    }
 }
 
 TEST(ZoltValueColorConverterTest, MouseClicksBecomePanelEventsWithGlobalCoordinates)
