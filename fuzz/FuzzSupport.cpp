@@ -47,12 +47,17 @@ void copyTree(const QString &from, const QString &to)
 
 namespace ZoltFuzz
 {
+void silenceMessages()
+{
+    if (qEnvironmentVariableIntValue("ZOLT_FUZZ_VERBOSE") == 0)
+        qInstallMessageHandler(quietMessages);
+}
+
 void startApplication(int *argc, char ***argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIntValue("ZOLT_FUZZ_VERBOSE") == 0)
-        qInstallMessageHandler(quietMessages);
+    silenceMessages();
     // Qt keeps references to argc and argv for the application's lifetime.
     static int appArgc = 1;
     static char *appArgv[] = {(*argv)[0], nullptr};

@@ -10,9 +10,13 @@
 
 namespace ZoltFuzz
 {
-// Creates the Qt application once (widgets on the offscreen platform) and
-// silences Qt's message output, which would otherwise dominate the run time;
-// ZOLT_FUZZ_VERBOSE=1 keeps it for a look at one input.
+// Silences Qt's message output (debug output of the library included), which
+// would otherwise dominate the run time; ZOLT_FUZZ_VERBOSE=1 keeps it for a
+// look at one input.
+void silenceMessages();
+
+// Creates the Qt application once (widgets on the offscreen platform), with
+// the messages silenced.
 void startApplication(int *argc, char ***argv);
 
 // The project's source tree (examples, test fixtures).
