@@ -1,5 +1,7 @@
 #include "DebugCtl.h"
 
+#include "RegularFile_p.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -62,6 +64,9 @@ bool DebugCtl::openForWriting(const QString &fileName, QFile &file)
     const QString dirName = path + QLatin1String("/debug_info");
     if (!QDir().mkpath(dirName))
         return false;
-    file.setFileName(dirName + QLatin1Char('/') + fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    // The dumps are written while the data pool is locked: a FIFO in their
+    // place must not make the write wait for a reader.
+    QString reason;
+    return openRegularFile(file, dirName + QLatin1Char('/') + fileName,
+                           QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text, reason);
 }

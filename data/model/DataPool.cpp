@@ -2,6 +2,7 @@
 
 #include "BeamLine.h"
 #include "BeamLinePart.h"
+#include "ConfigFile_p.h"
 #include "ConfigParser_p.h"
 #include "DebugCtl.h"
 #include "Eqp.h"
@@ -14,7 +15,6 @@
 #include "VacConfigParser_p.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTextStream>
 #include <QTime>
@@ -98,6 +98,9 @@ int DataPool::initPassive(bool surveyOnly, const QByteArray &path, QStringList &
 {
     DebugCtl::message(DebugCtl::isData(), "DataPool::initPassive() start");
     const QString pathText = QString::fromUtf8(path);
+    // Opened before the lock, so that a file that makes the open wait cannot
+    // hold up a reset from another thread.
+    PassiveFiles files(pathText);
     int result;
     {
         QMutexLocker locker(&mutex);
@@ -106,7 +109,7 @@ int DataPool::initPassive(bool surveyOnly, const QByteArray &path, QStringList &
         // check, so a refused call still points the debug files here.
         DebugCtl::setDataPath(pathText);
         if (canInitPassive(result, errors)) {
-            result = parsePassive(surveyOnly, pathText, errors);
+            result = parsePassive(surveyOnly, files, errors);
             state = result > 0 ? PassiveReady : PassiveFailed;
         }
     }
@@ -135,17 +138,17 @@ bool DataPool::canInitPassive(int &result, QStringList &errors)
     return false;
 }
 
-int DataPool::parsePassive(bool surveyOnly, const QString &path, QStringList &errors)
+int DataPool::parsePassive(bool surveyOnly, PassiveFiles &files, QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), "DataPool::parsePassive() start\n");
     reset(false);
-    bool ok = parseConfig(surveyOnly, path, errors);
+    bool ok = parseConfig(surveyOnly, files.config, errors);
     if (ok)
-        ok = parseSurveyData(surveyOnly, QString("%1/zoltGeoSurvey.xml").arg(path), false, errors);
+        ok = parseSurveyData(surveyOnly, files.survey, false, errors);
     if (ok)
-        ok = parseSurveyData(surveyOnly, QString("%1/zoltGeoCSurveyExtra.xml").arg(path), true, errors);
+        ok = parseSurveyData(surveyOnly, files.surveyExtra, true, errors);
     if (ok && kyrFormat)
-        ok = parseVacConfig(QString("%1/zoltGeoVacConfig.xml").arg(path), errors);
+        ok = parseVacConfig(files.vacConfig, errors);
     if (ok)
         ok = passivePostParse(errors);
     DebugCtl::message(DebugCtl::isData(), "DataPool::parsePassive() finish\n");
@@ -156,14 +159,14 @@ int DataPool::parsePassive(bool surveyOnly, const QString &path, QStringList &er
     return lines.count();
 }
 
-bool DataPool::parseConfig(bool surveyOnly, const QString &path, QStringList &errors)
+bool DataPool::parseConfig(bool surveyOnly, ConfigFile &file, QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), "DataPool::parseConfig() start\n");
-    const QString fileName = QString("%1/zoltGeoConfig.xml").arg(path);
+    const QString &fileName = file.getFileName();
     bool ok = true;
-    if (QFileInfo::exists(fileName)) {
+    if (file.exists()) {
         ConfigParser parser;
-        if (parser.parseFile(fileName)) {
+        if (parser.parseFile(file)) {
             lines.append(parser.getLineList());
             parser.parsingSuccessful();
             machine = parser.getMachineName();
@@ -182,30 +185,32 @@ bool DataPool::parseConfig(bool surveyOnly, const QString &path, QStringList &er
     return ok;
 }
 
-bool DataPool::parseSurveyData(bool surveyOnly, const QString &fileName, bool optional, QStringList &errors)
+bool DataPool::parseSurveyData(bool surveyOnly, ConfigFile &file, bool optional, QStringList &errors)
 {
-    if (!QFileInfo::exists(fileName)) {
+    const QString &fileName = file.getFileName();
+    if (!file.exists()) {
         if (optional)
             return true;
         errors.append(QString("File not found: %1").arg(fileName));
         return false;
     }
     SurveyParser parser(surveyOnly, lines);
-    if (!parser.parseFile(fileName)) {
+    if (!parser.parseFile(file)) {
         errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
         return false;
     }
     return true;
 }
 
-bool DataPool::parseVacConfig(const QString &fileName, QStringList &errors)
+bool DataPool::parseVacConfig(ConfigFile &file, QStringList &errors)
 {
-    if (!QFileInfo::exists(fileName)) {
+    const QString &fileName = file.getFileName();
+    if (!file.exists()) {
         errors.append(QString("File not found: %1").arg(fileName));
         return false;
     }
     VacConfigParser parser(ipRegions, arcRegions, beamRegions);
-    if (!parser.parseFile(fileName)) {
+    if (!parser.parseFile(file)) {
         errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
         return false;
     }

@@ -16,10 +16,12 @@
 #include <map>
 
 class BeamLine;
+class ConfigFile;
 class Eqp;
 class KyrRegion;
 class Sector;
 class QTextStream;
+struct PassiveFiles;
 
 class ZOLTDATA_EXPORT DataPool
 {
@@ -87,14 +89,14 @@ private:
     DataPool();
 
     bool canInitPassive(int &result, QStringList &errors);
-    int parsePassive(bool surveyOnly, const QString &path, QStringList &errors);
-    bool parseConfig(bool surveyOnly, const QString &path, QStringList &errors);
-    bool parseSurveyData(bool surveyOnly, const QString &fileName, bool optional, QStringList &errors);
-    bool parseVacConfig(const QString &fileName, QStringList &errors);
+    int parsePassive(bool surveyOnly, PassiveFiles &files, QStringList &errors);
+    bool parseConfig(bool surveyOnly, ConfigFile &file, QStringList &errors);
+    bool parseSurveyData(bool surveyOnly, ConfigFile &file, bool optional, QStringList &errors);
+    bool parseVacConfig(ConfigFile &file, QStringList &errors);
     bool passivePostParse(QStringList &errors);
 
     bool canInitActive(int &result, QStringList &errors);
-    int parseActive(const QString &path, QStringList &errors);
+    int parseActive(ConfigFile &file, QStringList &errors);
     bool activePostParse(QStringList &errors);
     void buildNameDictionary();
     void correctSectorBorders();

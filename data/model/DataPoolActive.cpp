@@ -5,18 +5,22 @@
 #include "ActiveEqpParser_p.h"
 #include "BeamLine.h"
 #include "BeamLinePart.h"
+#include "ConfigFile_p.h"
 #include "DebugCtl.h"
 #include "Eqp.h"
 #include "MainPart.h"
 #include "Sector.h"
 
-#include <QFileInfo>
 #include <QMutexLocker>
 #include <QTextStream>
 #include <QTime>
 
-namespace {
-QString timeOfDay() { return QTime::currentTime().toString("hh:mm:ss.zzz"); }
+namespace
+{
+QString timeOfDay()
+{
+    return QTime::currentTime().toString("hh:mm:ss.zzz");
+}
 
 // The machine name comes from the configuration file: keep it from naming a
 // file outside the debug directory.
@@ -58,11 +62,13 @@ private:
 int DataPool::initActive(const QByteArray &path, QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), QString("%1: initActive() start").arg(timeOfDay()));
+    // Opened before the lock, as in the passive load.
+    ConfigFile file(QString("%1/zoltGeoEqp.xml").arg(QString::fromUtf8(path)));
     int result;
     {
         QMutexLocker locker(&mutex);
         if (canInitActive(result, errors)) {
-            result = parseActive(QString::fromUtf8(path), errors);
+            result = parseActive(file, errors);
             state = result < 0 ? ActiveFailed : ActiveReady;
         }
     }
@@ -91,15 +97,15 @@ bool DataPool::canInitActive(int &result, QStringList &errors)
     return false;
 }
 
-int DataPool::parseActive(const QString &path, QStringList &errors)
+int DataPool::parseActive(ConfigFile &file, QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), QString("%1: parseActive(): start").arg(timeOfDay()));
     if (lines.isEmpty()) {
         errors.append("Beam lines data are not initialized");
         return -1;
     }
-    const QString fileName = QString("%1/zoltGeoEqp.xml").arg(path);
-    if (!QFileInfo::exists(fileName)) {
+    const QString &fileName = file.getFileName();
+    if (!file.exists()) {
         errors.append(QString("File not found: %1").arg(fileName));
         return 0;
     }
@@ -107,7 +113,7 @@ int DataPool::parseActive(const QString &path, QStringList &errors)
     {
         BulkInsert bulk(lines);
         ActiveEqpParser parser(machine, lines);
-        if (!parser.parseFile(fileName)) {
+        if (!parser.parseFile(file)) {
             errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
             return 0;
         }
@@ -123,8 +129,9 @@ bool DataPool::activePostParse(QStringList &errors)
 {
     if (kyrFormat) {
         correctSectorBorders();
-        DebugCtl::message(DebugCtl::isData(),
-                          QString("%1: DataPool::activePostParse(): correctSectorBorders done").arg(timeOfDay()));
+        DebugCtl::message(
+            DebugCtl::isData(),
+            QString("%1: DataPool::activePostParse(): correctSectorBorders done").arg(timeOfDay()));
         buildBeamSectorBorders();
         if (!orderKyrSectors(errors)) {
             return false;

@@ -1,6 +1,7 @@
 #include "ZoltXmlHandler_p.h"
 
-#include <QFile>
+#include "ConfigFile_p.h"
+
 #include <QXmlAttributes>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
@@ -88,16 +89,27 @@ bool ZoltXmlHandler::fatalError(const QXmlParseException &exception)
 
 bool ZoltXmlHandler::parseFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        errorText = QString("Cannot open file: %1").arg(file.errorString());
+    ConfigFile file(fileName);
+    return parseFile(file);
+}
+
+bool ZoltXmlHandler::parseFile(ConfigFile &file)
+{
+    QIODevice *device = file.getDevice();
+    if (!device) {
+        errorText = file.getError();
         return false;
     }
-    return parse(file);
+    return parse(*device);
 }
 
 bool ZoltXmlHandler::parse(QIODevice &device)
 {
+    if (!device.isSequential() && device.size() > maxDocumentSize) {
+        errorText = QString("File of %1 bytes is larger than the limit of %2 bytes")
+                        .arg(QString::number(device.size()), QString::number(maxDocumentSize));
+        return false;
+    }
     QXmlInputSource source(&device);
     QXmlSimpleReader reader;
     DepthGuard guard(this);

@@ -3,10 +3,21 @@
 #include "PassiveTestUtil.h"
 
 #include "DataPool.h"
+#include "DebugCtl.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -40,6 +51,42 @@ protected:
         return message.mid(prefix.length());
     }
 };
+
+// Runs `load` in a thread and tells whether it returned in bounded time. A
+// load stuck in the FIFO is released by opening the FIFO's other end (and
+// draining it), so that a regression fails the test instead of hanging it.
+bool returnsWithoutWaiting(const QString &fifo, const std::function<void()> &load)
+{
+    std::promise<void> done;
+    std::future<void> finished = done.get_future();
+    std::thread worker([&] {
+        load();
+        done.set_value();
+    });
+    const bool inTime = finished.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!inTime) {
+        const QByteArray path = QFile::encodeName(fifo);
+        const int readEnd = ::open(path.constData(), O_RDONLY | O_NONBLOCK);
+        const int writeEnd = ::open(path.constData(), O_WRONLY | O_NONBLOCK);
+        if (writeEnd >= 0)
+            ::close(writeEnd);
+        char buffer[4096];
+        while (finished.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) {
+            if (readEnd >= 0 && ::read(readEnd, buffer, sizeof buffer) < 0)
+                continue;
+        }
+        if (readEnd >= 0)
+            ::close(readEnd);
+    }
+    worker.join();
+    return inTime;
+}
+
+void makeFifo(const TempConfig &dir, const QString &fileName)
+{
+    dir.remove(fileName);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(fileName)).constData(), 0600), 0);
+}
 
 QByteArray exampleFile(const char *name)
 {
@@ -133,4 +180,62 @@ TEST_F(HostileFileTest, BinaryGarbage)
     }
     // Valid bytes, invalid characters.
     loadBroken("zoltGeoConfig.xml", QByteArray("<config><machine name=\"a\x01\x02\"/></config>"));
+}
+
+TEST_F(HostileFileTest, FifoInPlaceOfAConfigurationFileIsRefusedAtOnce)
+{
+    // The load must not wait in open() for a writer, with the pool locked.
+    for (const char *name : {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoCSurveyExtra.xml",
+                             "zoltGeoVacConfig.xml", "zoltGeoEqp.xml"}) {
+        resetPool();
+        TempConfig dir = TempConfig::fromExample("ring");
+        makeFifo(dir, name);
+        LoadResult passive, active;
+        const bool inTime = returnsWithoutWaiting(dir.filePath(name), [&] {
+            passive = loadPassive(dir.path());
+            active.result = DataPool::getInstance().initActive(dir.path().toUtf8(), active.errors);
+        });
+        EXPECT_TRUE(inTime) << name;
+        const QString message =
+            QString("Error parsing file %1: Cannot open file: not a regular file").arg(dir.filePath(name));
+        if (QByteArray(name) == "zoltGeoEqp.xml") {
+            EXPECT_EQ(passive.result, 3);
+            EXPECT_EQ(active.result, 0);
+            EXPECT_EQ(active.errors, QStringList({message}));
+        } else {
+            EXPECT_EQ(passive.result, -1) << name;
+            EXPECT_EQ(passive.errors, QStringList({message})) << name;
+        }
+    }
+}
+
+TEST_F(HostileFileTest, FifoInPlaceOfADumpIsLeftAlone)
+{
+    TempConfig dir = TempConfig::fromExample("ring");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("debug_info"));
+    makeFifo(dir, "debug_info/parsePassive.txt");
+    DebugCtl::setData(true);
+    LoadResult r;
+    EXPECT_TRUE(returnsWithoutWaiting(dir.filePath("debug_info/parsePassive.txt"),
+                                      [&] { r = loadPassive(dir.path()); }));
+    EXPECT_EQ(r.result, 3);
+    EXPECT_TRUE(r.errors.isEmpty());
+}
+
+TEST_F(HostileFileTest, FileAboveTheSizeLimitIsRefusedBeforeReading)
+{
+    // An unterminated comment would be kept in memory whole: a file of more
+    // than 256 MiB is refused without reading it (a sparse file, nothing written).
+    const qint64 limit = 256 * 1024 * 1024;
+    TempConfig dir = TempConfig::fromExample("ring");
+    dir.write("zoltGeoSurvey.xml", "<?xml version=\"1.0\"?><surveyData><!--");
+    QFile big(dir.filePath("zoltGeoSurvey.xml"));
+    ASSERT_TRUE(big.resize(limit + 1));
+    const LoadResult r = loadPassive(dir.path());
+    EXPECT_EQ(r.result, -1);
+    EXPECT_EQ(r.errors,
+              QStringList({QString("Error parsing file %1: File of %2 bytes is larger than the limit "
+                                   "of %3 bytes")
+                               .arg(dir.filePath("zoltGeoSurvey.xml"), QString::number(limit + 1),
+                                    QString::number(limit))}));
 }
