@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
-#include <vector>
 
 namespace
 {
@@ -364,17 +363,13 @@ bool ValueAxis::prepareLogScaleVerticalWithLabels(double lo, double hi, const QF
 bool ValueAxis::measureLogLabels(int pFirst, int pLast, int available, bool horizontal,
                                  const QFontMetrics &fontMetrics, int &largestAcross)
 {
-    // Each label is measured once; the passes below only pick among them.
-    std::vector<QSize> sizes;
-    for (int p = pFirst; p <= pLast; ++p)
-        sizes.push_back(fontMetrics.boundingRect(makeLogLabel(p)).size());
     int measured = 0;
     for (;;) {
         int counter = 0;
         int total = 0;
         measured = 0;
         largestAcross = 0;
-        for (const QSize &size : sizes) {
+        for (int p = pFirst; p <= pLast; ++p) {
             if (labelInterval > 1) {
                 if (counter + 1 != labelInterval) {
                     ++counter;
@@ -382,6 +377,7 @@ bool ValueAxis::measureLogLabels(int pFirst, int pLast, int available, bool hori
                 }
                 counter = 0;
             }
+            const QSize size = fontMetrics.boundingRect(makeLogLabel(p)).size();
             total += horizontal ? size.width() : size.height();
             largestAcross = std::max(largestAcross, horizontal ? size.height() : size.width());
             ++measured;

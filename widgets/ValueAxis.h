@@ -123,8 +123,9 @@ private:
     void prepareLogScaleWithoutLabels(double lo, double hi);
     bool prepareLogScaleHorizontalWithLabels(double lo, double hi, const QFontMetrics &fontMetrics);
     bool prepareLogScaleVerticalWithLabels(double lo, double hi, const QFontMetrics &fontMetrics);
-    // Steps 5 to 7 of fitting decade labels; extent = width (horizontal) or
-    // height (vertical) of each label. Returns false when fewer than two fit.
+    // Widens labelInterval until the labels along the axis (widths when horizontal,
+    // heights when vertical) add up to less than available; largestAcross is the
+    // largest extent across. False when fewer than two decades get a label.
     bool measureLogLabels(int pFirst, int pLast, int available, bool horizontal,
                           const QFontMetrics &fontMetrics, int &largestAcross);
     void setLogEnds(double lo, double hi);
