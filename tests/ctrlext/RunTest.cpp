@@ -1,10 +1,12 @@
 // zolt run: the script runner, through the real tool binary.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -61,9 +63,11 @@ TEST(RunTest, ScriptProblemsGiveAClearMessage)
         QString message;
     } cases[] = {
         {"syntax-error.ctl", 2, script("syntax-error.ctl") + ":5: syntax error: expected ')' before '2'"},
-        {"unterminated-string.ctl", 2, script("unterminated-string.ctl") + ":3: syntax error: unterminated string"},
+        {"unterminated-string.ctl", 2,
+         script("unterminated-string.ctl") + ":3: syntax error: unterminated string"},
         {"missing-brace.ctl", 2, script("missing-brace.ctl") + ":2: syntax error: main has no closing '}'"},
-        {"deep-nesting.ctl", 2, script("deep-nesting.ctl") + ":2: syntax error: expression nested too deeply"},
+        {"deep-nesting.ctl", 2,
+         script("deep-nesting.ctl") + ":2: syntax error: expression nested too deeply"},
         {"unknown-function.ctl", 2, script("unknown-function.ctl") + ":3: unknown function 'NoSuchFunction'"},
         {"missing-library.ctl", 1,
          script("missing-library.ctl") + ":1: cannot find library \"NoSuchLibrary\""},
@@ -194,6 +198,62 @@ TEST(RunTest, ReadsTheScriptFromStandardInput)
     // Indexing a string is not part of the subset: reported at its line, the statement is dropped.
     EXPECT_TRUE(
         QString::fromUtf8(p.readAllStandardError()).contains(R"("notes":["stdin:3","","s is not a dyn"])"));
+}
+
+} // namespace
+
+namespace
+{
+
+struct ChildResult {
+    QProcess::ExitStatus status;
+    int exitCode;
+    QString out;
+    QString err;
+};
+
+// zolt run - with the script on standard input; with stackKiB the tool runs
+// under that stack limit, so that a runaway recursion crashes the child,
+// never the suite.
+ChildResult runScriptText(const QByteArray &text, int stackKiB = 0)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_LIB_PATH", ZOLT_LIB_DIR);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    p.setProcessEnvironment(env);
+    const QString zolt = QString(ZOLT_BIN_DIR) + "/zolt";
+    if (stackKiB > 0)
+        p.start("/bin/sh", {"-c", QString("ulimit -s %1 && exec \"$0\" run -").arg(stackKiB), zolt});
+    else
+        p.start(zolt, {"run", "-"});
+    EXPECT_TRUE(p.waitForStarted(60000));
+    p.write(text);
+    p.closeWriteChannel();
+    EXPECT_TRUE(p.waitForFinished(120000));
+    return {p.exitStatus(), p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError())};
+}
+
+// Each assignment wraps a in one more dyn. Copying, freeing and printing such
+// a value recurse, so past 100 levels the runner refuses to build it, and a
+// small stack is enough.
+TEST(RunTest, ValuesNestedBeyondTheLimitAreRefused)
+{
+    QByteArray text = "dyn_anytype a;\n";
+    for (int i = 0; i < 2000; ++i)
+        text += "a = makeDynAnytype(a);\n";
+    text += "DebugN(a);\n";
+    ChildResult r = runScriptText(text, 256);
+    ASSERT_EQ(r.status, QProcess::NormalExit) << "the tool crashed";
+    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err.left(500));
+    // a kept 100 levels (the empty dyn it started as and 99 wrappings) inside DebugN's brackets.
+    EXPECT_EQ(r.out.toStdString(), std::string(101, '[') + std::string(101, ']') + "\n");
+    const QString refused = R"({"prio":2,"type":3,"code":51,"notes":["stdin:%1","makeDynAnytype",)"
+                            R"("Value nested too deeply: more than 100 levels of dyn"]})";
+    EXPECT_FALSE(r.err.contains(refused.arg(100))) << qPrintable(r.err.left(500));
+    EXPECT_TRUE(r.err.contains(refused.arg(101))) << qPrintable(r.err.left(500));
+    EXPECT_EQ(r.err.count("nested too deeply"), 1901);
 }
 
 } // namespace

@@ -19,11 +19,19 @@
 #include <QTextCodec>
 #include <QTextStream>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace
 {
+
+// Nesting allowed in an expression and in a value built at run time: parsing,
+// copying, destroying and printing values all recurse, so one bound keeps a
+// hostile script from exhausting the stack.
+constexpr int maxNesting = 100;
 
 enum Builtin {
     NoBuiltin = -1,
@@ -94,6 +102,30 @@ CharString latin1(const QString &text)
 {
     const QByteArray bytes = text.toLatin1();
     return CharString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Levels of dyns on the deepest path through value (an anytype adds none),
+// walked without recursion.
+int nestingOf(const Variable *value)
+{
+    int deepest = 0;
+    std::vector<std::pair<const Variable *, int>> pending{{value, 0}};
+    while (!pending.empty()) {
+        const Variable *v = pending.back().first;
+        int depth = pending.back().second;
+        pending.pop_back();
+        if (!v)
+            continue;
+        if (v->isA() == ANYTYPE_VAR) {
+            pending.emplace_back(static_cast<const AnyTypeVar *>(v)->getVar(), depth);
+        } else if (DynVar::isDynType(v->isA())) {
+            const DynVar *dyn = static_cast<const DynVar *>(v);
+            deepest = std::max(deepest, ++depth);
+            for (unsigned int i = 1; i <= dyn->getNumberOfItems(); ++i)
+                pending.emplace_back(dyn->getAt(i), depth);
+        }
+    }
+    return deepest;
 }
 
 QString jsonNumber(double d)
@@ -413,11 +445,9 @@ struct CtrlScript::Parser {
         return it->second.get();
     }
 
-    // Calls nest; a bound keeps a hostile script from exhausting the stack
-    // (here and when the nested expression is evaluated).
     std::unique_ptr<Expr> parseExpr()
     {
-        if (depth >= 100) {
+        if (depth >= maxNesting) {
             fail(peek().line, "expression nested too deeply");
             return nullptr;
         }
@@ -742,6 +772,13 @@ std::unique_ptr<Variable> CtrlScript::callBuiltin(const Expr &expr,
                        .arg(QString::number(i + 1), QLatin1String(Variable::typeName(arg.isA())),
                             QLatin1String(Variable::typeName(DynVar::elementTypeOf(dynType)))));
         }
+    }
+    // The arguments are within the bound (every value is), so building one
+    // level more is safe; keeping it is not.
+    if (nestingOf(dyn.get()) > maxNesting) {
+        report(expr.line, 51, expr.name,
+               QString("Value nested too deeply: more than %1 levels of dyn").arg(maxNesting));
+        return nullptr;
     }
     return std::unique_ptr<Variable>(dyn.release());
 }
