@@ -231,7 +231,8 @@ int ZoltData::initPassive(CallRecord &call)
     if (!getArgs(call, descr, 2))
         return -1;
     QStringList errors;
-    const int result = DataPool::getInstance().initPassive(false, bytesOf(pathName), errors);
+    // The pool takes UTF-8 paths; the CTRL string is Latin-1.
+    const int result = DataPool::getInstance().initPassive(false, fromCtrl(pathName).toUtf8(), errors);
     addExceptions(call, *static_cast<DynVar *>(exceptionInfo), errors);
     return result;
 }
@@ -245,7 +246,7 @@ int ZoltData::initActive(CallRecord &call)
     if (!getArgs(call, descr, 2))
         return -1;
     QStringList errors;
-    const int result = DataPool::getInstance().initActive(bytesOf(fileName), errors);
+    const int result = DataPool::getInstance().initActive(fromCtrl(fileName).toUtf8(), errors);
     addExceptions(call, *static_cast<DynVar *>(exceptionInfo), errors);
     return result;
 }

@@ -256,4 +256,36 @@ TEST(RunTest, ValuesNestedBeyondTheLimitAreRefused)
     EXPECT_EQ(r.err.count("nested too deeply"), 1901);
 }
 
+// CTRL strings are Latin-1: a configuration directory whose name holds é loads
+// through the CTRL functions from a script written in UTF-8 or in Latin-1; a
+// character that Latin-1 lacks cannot be written in a string.
+TEST(RunTest, ConfigurationPathsArriveAsLatin1)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.filePath(QString::fromUtf8("caf\u00e9-config"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString fixture = QString(ZOLT_FIXTURES_DIR) + "/ctrl-sectors";
+    for (const QString &file : QDir(fixture).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(fixture + "/" + file, dir + "/" + file)) << qPrintable(file);
+
+    const QString script = QString("#uses \"ZoltData\"\n"
+                                   "dyn_string passiveErrors, activeErrors;\n"
+                                   "int passive = ZoltEqpInitPassive(\"%1\", passiveErrors);\n"
+                                   "int active = ZoltEqpInitActive(\"%1\", activeErrors);\n"
+                                   "DebugN(passive, active, passiveErrors, activeErrors);\n")
+                               .arg(dir);
+    for (const QByteArray &text : {script.toUtf8(), script.toLatin1()}) {
+        ChildResult r = runScriptText(text);
+        EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+        EXPECT_EQ(r.out.toStdString(), "[3,1,[],[]]\n") << qPrintable(r.err);
+    }
+
+    ChildResult beyond = runScriptText(QString::fromUtf8("string s = \"\u0142\";\n").toUtf8());
+    EXPECT_EQ(beyond.exitCode, 2);
+    EXPECT_TRUE(
+        beyond.err.contains(QString::fromUtf8("stdin:1: syntax error: '\u0142' in a string is not a Latin-1 "
+                                              "character")))
+        << qPrintable(beyond.err);
+}
+
 } // namespace

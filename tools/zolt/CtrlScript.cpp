@@ -277,6 +277,10 @@ struct CtrlScript::Parser {
                         else
                             return fail(line, QString("unknown escape '\\%1' in string").arg(e));
                         j += 2;
+                    } else if (src[j].unicode() > 0xff) {
+                        // A CTRL string is Latin-1: the character would arrive as '?'.
+                        const QString ch = src.mid(j, QChar(src[j]).isHighSurrogate() ? 2 : 1);
+                        return fail(line, QString("'%1' in a string is not a Latin-1 character").arg(ch));
                     } else {
                         value += src[j++];
                     }

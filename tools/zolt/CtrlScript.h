@@ -25,8 +25,10 @@ public:
     CtrlScript(const CtrlScript &) = delete;
     CtrlScript &operator=(const CtrlScript &) = delete;
 
-    // Reads the script (UTF-8, or Latin-1 when it is not valid UTF-8). False
-    // with getError() "<script>:<line>: <what>" on a syntax error.
+    // Reads the script (UTF-8, or Latin-1 when it is not valid UTF-8); string
+    // literals become Latin-1 CTRL strings, so a character beyond Latin-1 in
+    // one is an error. False with getError() "<script>:<line>: <what>" on a
+    // syntax error.
     bool parse(const QByteArray &source);
     // Loads the libraries of the #uses lines. False with getError() when one
     // cannot be found or is not an extension.
