@@ -7,7 +7,11 @@
 #include "Eqp.h"
 #include "MainPart.h"
 #include "Sector.h"
+#include "SynEqpItem.h"
+#include "SynLine.h"
+#include "Synoptic.h"
 
+#include <AnyTypeVar.h>
 #include <BitVar.h>
 #include <DynVar.h>
 #include <FloatVar.h>
@@ -195,11 +199,37 @@ const Variable *ZoltData::execute(CallRecord &call)
     case 12:
         rc = eqpAccessPointDistance(call);
         break;
+    case 13:
+        rc = synSetViewArea(call);
+        break;
+    case 14:
+        rc = synCreate(call);
+        break;
+    case 15:
+        rc = synSetAreaMainPart(call);
+        break;
+    case 16:
+        rc = synSetAreaSectors(call);
+        break;
+    case 17:
+        rc = synGetInterlockNames(call);
+        break;
+    case 18:
+        rc = synBuild(call);
+        break;
+    case 19:
+        rc = synRelease(call);
+        break;
+    case 20:
+        rc = synSetCommonGeomParams(call);
+        break;
+    case 21:
+        rc = synSetElementGeomParams(call);
+        break;
     case 22:
         rc = setDebugMode(call);
         break;
     default:
-        // 13 to 21 are the synoptic functions, not wired yet: they answer -1 like an unknown number.
         break;
     }
     result.setValue(rc);
@@ -555,6 +585,278 @@ int ZoltData::setDebugMode(CallRecord &call)
     if (!getArgs(call, descr, 2))
         return -1;
     return DebugCtl::setMode(fromCtrl(mode), flag.getValue()) ? 1 : 0;
+}
+
+// ---- Synoptic functions (Part 3.5) ----
+
+namespace
+{
+// Names, colours and files go to CTRL in Latin-1.
+void appendAnyLatin1(DynVar &dyn, const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    ZoltExternHdl::appendAnyText(dyn, bytes.constData());
+}
+
+const char *directionName(int direction)
+{
+    switch (direction) {
+    case 1:
+        return "up";
+    case 2:
+        return "down";
+    case 4:
+        return "right";
+    default:
+        return "left";
+    }
+}
+
+// Sets are handed over sorted, so that a script sees the same order every time.
+QStringList sorted(const QSet<QString> &set)
+{
+    QStringList list = set.values();
+    list.sort();
+    return list;
+}
+} // namespace
+
+int ZoltData::synSetViewArea(CallRecord &call)
+{
+    IntegerVar id, x, y, width, height;
+    Variable *widgetListVar = nullptr;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"x", INTEGER_VAR, &x, nullptr},
+                        {"y", INTEGER_VAR, &y, nullptr},
+                        {"width", INTEGER_VAR, &width, nullptr},
+                        {"height", INTEGER_VAR, &height, nullptr},
+                        {"widgetList", DYNDYNANYTYPE_VAR, nullptr, &widgetListVar},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 7))
+        return -1;
+    DynVar &widgetList = *static_cast<DynVar *>(widgetListVar);
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    widgetList.clear();
+    exc.clear();
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        addException(call, exc, Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    const QRect view(x.getValue(), y.getValue(), width.getValue(), height.getValue());
+    for (SynEqpItem *item : syn->setViewArea(view)) {
+        const EqpWidget *widget = item->getWidget();
+        DynVar *row = new DynVar(DYNANYTYPE_VAR);
+        appendAnyLatin1(*row, item->getWidgetName());
+        appendAnyBool(*row, item->isShown());
+        appendAnyInt(*row, item->getRect().left() - widget->getInWidgetOffsetX());
+        appendAnyInt(*row, item->getRect().top() - widget->getInWidgetOffsetY());
+        appendAnyLatin1(*row, widget->getFileName());
+        appendAnyLatin1(*row, item->getEqp() ? item->getEqp()->getName() : QString());
+        appendAnyText(*row, directionName(item->getDirection()));
+        appendAnyLatin1(*row, item->getPipeColor());
+        widgetList.append(row);
+    }
+    return 0;
+}
+
+int ZoltData::synCreate(CallRecord &call)
+{
+    TextVar outPanelPath, fontFamilyName;
+    IntegerVar panelUiNumber, fontSize, fontWeight;
+    ArgDescr descr[] = {{"outPanelPath", TEXT_VAR, &outPanelPath, nullptr},
+                        {"panelUiNumber", INTEGER_VAR, &panelUiNumber, nullptr},
+                        {"fontFamilyName", TEXT_VAR, &fontFamilyName, nullptr},
+                        {"fontSize", INTEGER_VAR, &fontSize, nullptr},
+                        {"fontWeight", INTEGER_VAR, &fontWeight, nullptr}};
+    if (!getArgs(call, descr, 5))
+        return -1;
+    return Synoptic::create(fromCtrl(outPanelPath), panelUiNumber.getValue(), fromCtrl(fontFamilyName),
+                            fontSize.getValue(), fontWeight.getValue());
+}
+
+int ZoltData::synSetAreaMainPart(CallRecord &call)
+{
+    IntegerVar id;
+    TextVar mainPartName;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"mainPartName", TEXT_VAR, &mainPartName, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 3))
+        return -1;
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        addException(call, exc, Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    const QString name = fromCtrl(mainPartName);
+    MainPart *mainPart = MainPart::find(name);
+    if (!mainPart) {
+        addException(call, exc, QString("Unknown main part <%1> for synoptic").arg(name));
+        return -1;
+    }
+    syn->setAreaMainPart(mainPart);
+    return 0;
+}
+
+int ZoltData::synSetAreaSectors(CallRecord &call)
+{
+    IntegerVar id;
+    TextVar firstSectorName, lastSectorName;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"firstSectorName", TEXT_VAR, &firstSectorName, nullptr},
+                        {"lastSectorName", TEXT_VAR, &lastSectorName, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 4))
+        return -1;
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        addException(call, exc, Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    const QString firstName = fromCtrl(firstSectorName);
+    Sector *first = Sector::find(firstName);
+    if (!first) {
+        addException(call, exc, QString("Unknown first sector <%1> for synoptic").arg(firstName));
+        return -1;
+    }
+    const QString lastName = fromCtrl(lastSectorName);
+    Sector *last = Sector::find(lastName);
+    if (!last) {
+        addException(call, exc, QString("Unknown last sector <%1> for synoptic").arg(lastName));
+        return -1;
+    }
+    syn->setAreaSectors(first, last);
+    return 0;
+}
+
+int ZoltData::synGetInterlockNames(CallRecord &call)
+{
+    IntegerVar id;
+    Variable *interlockNames = nullptr;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"interlockNames", DYNTEXT_VAR, nullptr, &interlockNames},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 3))
+        return -1;
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        addException(call, exc, Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    QSet<QString> names;
+    QStringList errors;
+    const int result = syn->collectInterlockNames(names, errors);
+    addExceptions(call, exc, errors);
+    if (result < 0)
+        return -1;
+    for (const QString &name : sorted(names))
+        appendString(*static_cast<DynVar *>(interlockNames), name, false);
+    return result;
+}
+
+int ZoltData::synBuild(CallRecord &call)
+{
+    IntegerVar id;
+    DynVar typeNamesVar(DYNTEXT_VAR);
+    BitVar alternativeWidget;
+    Variable *allTypeNames = nullptr;
+    Variable *panelFileName = nullptr;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"typeNames", DYNTEXT_VAR, &typeNamesVar, nullptr},
+                        {"alternativeWidget", BIT_VAR, &alternativeWidget, nullptr},
+                        {"allTypeNames", DYNTEXT_VAR, nullptr, &allTypeNames},
+                        {"panelFileName", TEXT_VAR, nullptr, &panelFileName},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 6))
+        return -1;
+    DynVar &exc = *static_cast<DynVar *>(exceptionInfo);
+    TextVar &fileName = *static_cast<TextVar *>(panelFileName);
+    const QStringList typeList = namesOf(typeNamesVar);
+    const QSet<QString> typeNames(typeList.begin(), typeList.end());
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        fileName.setValue("");
+        addException(call, exc, Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    syn->setAlternativeWidget(alternativeWidget.getValue());
+    QSet<QString> natures;
+    QStringList errors;
+    const QString result = syn->build(typeNames, natures, errors);
+    for (const QString &nature : sorted(natures))
+        appendString(*static_cast<DynVar *>(allTypeNames), nature, false);
+    fileName.setValue(toCtrl(result));
+    addExceptions(call, exc, errors);
+    return result.isEmpty() ? -1 : 0;
+}
+
+int ZoltData::synRelease(CallRecord &call)
+{
+    IntegerVar id;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 2))
+        return -1;
+    if (!Synoptic::release(id.getValue())) {
+        addException(call, *static_cast<DynVar *>(exceptionInfo), Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    return 0;
+}
+
+int ZoltData::synSetCommonGeomParams(CallRecord &call)
+{
+    IntegerVar id, marginLeft, marginTop, marginLineText, interLineSpace, pipeLineWidth;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"marginLeft", INTEGER_VAR, &marginLeft, nullptr},
+                        {"marginTop", INTEGER_VAR, &marginTop, nullptr},
+                        {"marginLineText", INTEGER_VAR, &marginLineText, nullptr},
+                        {"interLineSpace", INTEGER_VAR, &interLineSpace, nullptr},
+                        {"pipeLineWidth", INTEGER_VAR, &pipeLineWidth, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 7))
+        return -1;
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        addException(call, *static_cast<DynVar *>(exceptionInfo), Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    syn->setCommonGeomParams(marginLeft.getValue(), marginTop.getValue(), marginLineText.getValue(),
+                             interLineSpace.getValue(), pipeLineWidth.getValue());
+    return 0;
+}
+
+int ZoltData::synSetElementGeomParams(CallRecord &call)
+{
+    IntegerVar id, minPassiveWidth, passiveElementHeight, minSpacing, commonActiveOffset;
+    Variable *exceptionInfo = nullptr;
+    ArgDescr descr[] = {{"id", INTEGER_VAR, &id, nullptr},
+                        {"minPassiveWidth", INTEGER_VAR, &minPassiveWidth, nullptr},
+                        {"passiveElementHeight", INTEGER_VAR, &passiveElementHeight, nullptr},
+                        {"minSpacing", INTEGER_VAR, &minSpacing, nullptr},
+                        {"commonActiveOffset", INTEGER_VAR, &commonActiveOffset, nullptr},
+                        {"exceptionInfo", DYNTEXT_VAR, nullptr, &exceptionInfo}};
+    if (!getArgs(call, descr, 6))
+        return -1;
+    Synoptic *syn = Synoptic::find(id.getValue());
+    if (!syn) {
+        addException(call, *static_cast<DynVar *>(exceptionInfo), Synoptic::nonExistentMessage(id.getValue()));
+        return -1;
+    }
+    syn->setElementGeomParams(minPassiveWidth.getValue(), passiveElementHeight.getValue(), minSpacing.getValue(),
+                              commonActiveOffset.getValue());
+    return 0;
 }
 
 ZOLT_CTRL_ENTRY const char *getVersionString()

@@ -27,4 +27,15 @@ private:
     int eqpSectorLocation(CallRecord &call);
     int eqpAccessPointDistance(CallRecord &call);
     int setDebugMode(CallRecord &call);
+
+    // The synoptic functions (entries 13 to 21).
+    int synSetViewArea(CallRecord &call);
+    int synCreate(CallRecord &call);
+    int synSetAreaMainPart(CallRecord &call);
+    int synSetAreaSectors(CallRecord &call);
+    int synGetInterlockNames(CallRecord &call);
+    int synBuild(CallRecord &call);
+    int synRelease(CallRecord &call);
+    int synSetCommonGeomParams(CallRecord &call);
+    int synSetElementGeomParams(CallRecord &call);
 };

@@ -103,15 +103,26 @@ TEST_F(DataFunctionsTest, TableHasTheTwentyThreeFunctionsInOrder)
     EXPECT_STREQ(
         handler->getFunction(11)->argDescription,
         "(string eqpName, int &vac, string &sector1, string &sector2, string &mainPart, bool &isBorder)");
-    // Beyond the table, and (until they are wired) the synoptic numbers: -1, silently.
+    // Beyond the table: -1, silently.
     CtrlThread thread;
-    for (unsigned int number : {13u, 21u, 23u, 99u}) {
+    for (unsigned int number : {23u, 99u}) {
         ExprList none;
         const Variable *r = handler->execute("ZoltSynCreate", number, &none, nullptr, &thread);
         ASSERT_TRUE(r);
         EXPECT_EQ(static_cast<const IntegerVar *>(r)->getValue(), -1) << number;
     }
     EXPECT_TRUE(ErrHdl::getLog().empty());
+    // The synoptic numbers are wired: without arguments they fail at the first one.
+    for (unsigned int number : {13u, 21u}) {
+        ErrHdl::clearLog();
+        ExprList none;
+        const Variable *r = handler->execute("ZoltSynSetViewArea", number, &none, nullptr, &thread);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(static_cast<const IntegerVar *>(r)->getValue(), -1) << number;
+        ASSERT_EQ(ErrHdl::getLog().size(), 1u) << number;
+        EXPECT_EQ(ErrHdl::getLog().back().getNote3().toStdString(), "id argument missing") << number;
+    }
+    ErrHdl::clearLog();
 }
 
 TEST_F(DataFunctionsTest, LoadMessagesBecomeTriplesAfterWhatWasThere)

@@ -1,0 +1,160 @@
+#pragma once
+// A synoptic instance (Part 3.1): the area to draw (one main part or a sector
+// range), geometry parameters and a font; a build lays out the lines of the
+// area (Part 3.2) and writes a panel file (Part 3.4). Instances live in a
+// process-wide registry by id. Every reset of the data pool first resets every
+// instance (its panel file deleted, its lines and area cleared), because the
+// lines point into the model.
+#include "SynLine.h"
+#include "ZoltDataExport.h"
+
+#include <QFont>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QRect>
+#include <QSet>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class MainPart;
+class Sector;
+class SynEqpItem;
+class SynLine;
+class QFontMetrics;
+
+class ZOLTDATA_EXPORT Synoptic
+{
+public:
+    virtual ~Synoptic();
+    Synoptic(const Synoptic &) = delete;
+    Synoptic &operator=(const Synoptic &) = delete;
+
+    // Registry. Ids are 1, 2, 3 ... in creation order and never reused.
+    // fontWeight is on Qt's 0 to 99 scale. Nothing is checked here.
+    static int create(const QString &outPanelPath, int panelUiNumber, const QString &fontFamilyName,
+                      int fontSize, int fontWeight);
+    static Synoptic *find(int id);
+    // Destroys the instance (deleting its panel file); false for an unknown id.
+    static bool release(int id);
+    // Resets every instance, in id order (what a data pool reset does first).
+    static void resetAll();
+    // Ids of the instances, ascending.
+    static QList<int> getIds();
+    // "Non-existent Synoptic instance with ID %1"
+    static QString nonExistentMessage(int id);
+
+    // Area. Both reset the instance first.
+    void setAreaMainPart(MainPart *mainPart);
+    void setAreaSectors(Sector *firstSector, Sector *lastSector);
+    bool isAreaSet() const;
+    // Deletes the panel file, the lines and the area; keeps the rest.
+    void reset();
+
+    void setCommonGeomParams(int marginLeft, int marginTop, int marginLineText, int interLineSpace,
+                             int pipeLineWidth);
+    void setElementGeomParams(int minPassiveWidth, int passiveElementHeight, int minSpacing,
+                              int commonActiveOffset);
+
+    // The build of Part 3.5 from the area check on: the panel file name, or an
+    // empty text on failure (messages appended to errors; a zero panel size
+    // fails without a message). allTypeNames receives the natures of the
+    // devices met.
+    QString build(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, QStringList &errors);
+    // Interlock names of the area's equipment; -1 without area or equipment,
+    // else the number of distinct names.
+    int collectInterlockNames(QSet<QString> &names, QStringList &errors) const;
+    // Applies the view rectangle: the items whose visibility changed, line by
+    // line and in item order within a line.
+    QList<SynEqpItem *> setViewArea(const QRect &viewRect);
+
+    // Steps of the build, public for tests.
+    bool buildLines(QStringList &errors);
+    void layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames);
+    bool writePanel(QStringList &errors);
+    void dump(const QString &fileName) const;
+
+    // Single-line size of a text in the instance's font. Needs a QGuiApplication.
+    QSize textSize(const QString &text) const;
+    bool canMeasureText() const;
+
+    int getId() const { return id; }
+    const QString &getOutPanelPath() const { return outPanelPath; }
+    const QFont &getFont() const { return font; }
+    int getPanelUiNumber() const { return panelUiNumber; }
+    int getBuildCounter() const { return buildCounter; }
+    const QString &getPanelFileName() const { return panelFileName; }
+    MainPart *getMainPart() const { return mainPart; }
+    Sector *getFirstSector() const { return firstSector; }
+    Sector *getLastSector() const { return lastSector; }
+    int getMarginLeft() const { return marginLeft; }
+    int getMarginTop() const { return marginTop; }
+    int getMarginLineText() const { return marginLineText; }
+    int getInterLineSpace() const { return interLineSpace; }
+    int getPipeLineWidth() const { return pipeLineWidth; }
+    int getMinPassiveWidth() const { return minPassiveWidth; }
+    int getPassiveElementHeight() const { return passiveElementHeight; }
+    int getMinSpacing() const { return minSpacing; }
+    int getCommonActiveOffset() const { return commonActiveOffset; }
+    bool isAlternativeWidget() const { return alternativeWidget; }
+    void setAlternativeWidget(bool flag) { alternativeWidget = flag; }
+    int getTotalWidth() const { return totalWidth; }
+    int getTotalHeight() const { return totalHeight; }
+    const QList<SynLine *> &getLines() const { return lines; }
+
+private:
+    Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font);
+
+    void deletePanelFile();
+    void deleteLines();
+    // Layout passes (Part 3.2).
+    void borrowPipeColor();
+    void dropUnknownConnections();
+    void connectLines();
+    void buildVertRelations();
+    void buildHorRelations();
+    bool connectToParent(SynLine *line, SynLine *parent, int markerIndex, bool atStart);
+    void checkForOverlap();
+    void moveLineAndChildren(SynLine *line, SynLine *origin, int index, int distance,
+                             QSet<const SynLine *> &moved);
+    void moveChildren(SynLine *line, int distance, const SynChildLineList &children,
+                      QSet<const SynLine *> &moved);
+    // First line in list order other than `except` holding a child marker of
+    // that line name and type, with the marker's index; null when none.
+    SynLine *findParent(const SynLine *except, const QString &lineName, int markerType, int &markerIndex);
+    // First line in list order other than `except` drawing that beam line, or null.
+    SynLine *findLineByName(const QString &name, const SynLine *except) const;
+    void indexLines();
+
+    QString outPanelPath;
+    QFont font;
+    mutable std::unique_ptr<QFontMetrics> fontMetrics;
+    int panelUiNumber;
+    int id;
+    int buildCounter = 0;
+    QString panelFileName;
+    MainPart *mainPart = nullptr;
+    Sector *firstSector = nullptr;
+    Sector *lastSector = nullptr;
+    int marginLeft = 5;
+    int marginTop = 5;
+    int marginLineText = 5;
+    int interLineSpace = 10;
+    int pipeLineWidth = 3;
+    int minPassiveWidth = 5;
+    int passiveElementHeight = 9;
+    int minSpacing = 3;
+    int commonActiveOffset = 9;
+    bool alternativeWidget = false;
+    int totalWidth = 0;
+    int totalHeight = 0;
+    QList<SynLine *> lines; // owned
+
+    // Built once the items exist: lines by beam line name, and the lines holding
+    // a child marker of each (line name, marker type), both in list order.
+    QHash<QString, QList<SynLine *>> linesByName;
+    QHash<QPair<QString, int>, QList<SynLine *>> linesByMarker;
+};
