@@ -1,5 +1,6 @@
 #include "BeamLine.h"
 
+#include "AttributeTable_p.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
 #include "DebugCtl.h"
@@ -50,85 +51,71 @@ BeamLinePart *BeamLine::getNextPart(const BeamLinePart *part) const
 
 namespace
 {
-bool parseBool(const QString &value, const char *trueText, const char *falseText, bool &result)
+bool readVacType(ZoltDef::VacuumType &vacType, const QString &value, QString &errorText)
 {
-    if (value == QLatin1String(trueText)) {
-        result = true;
-        return true;
+    QString typeError;
+    vacType = VacType::decodeType(value, typeError);
+    if (!typeError.isEmpty()) {
+        errorText = typeError;
+        return false;
     }
-    if (value == QLatin1String(falseText)) {
-        result = false;
-        return true;
-    }
-    return false;
+    return true;
+}
+
+const char *const unexpectedLineValue = "Unexpected value <%1> for '%2' attribute";
+
+template <bool BeamLine::*Flag>
+bool lineFlag(BeamLine &line, const QString &name, const QString &value, QString &errorText)
+{
+    return AttributeTable::parseBool(name, value, unexpectedLineValue, line.*Flag, errorText);
 }
 } // namespace
 
 bool BeamLine::parseLineStart(const QXmlAttributes &attributes, QString &errorText)
 {
-    for (int i = 0; i < attributes.count(); i++) {
-        const QString attrName = attributes.qName(i);
-        const QString value = attributes.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for '%1' attribute").arg(attrName);
-            return false;
-        }
-        if (attrName == QLatin1String("name")) {
-            name = value;
-        } else if (attrName == QLatin1String("dataPart")) {
-            dataPart = value;
-        } else if (attrName == QLatin1String("description")) {
-            description = value;
-        } else if (attrName == QLatin1String("virtual")) {
-            if (!parseBool(value, "true", "false", virtualLine)) {
-                errorText = QString("Unexpected value <%1> for 'virtual' attribute").arg(value);
-                return false;
-            }
-        } else if (attrName == QLatin1String("circle")) {
-            if (!parseBool(value, "true", "false", circle)) {
-                errorText = QString("Unexpected value <%1> for 'circle' attribute").arg(value);
-                return false;
-            }
-        } else if (attrName == QLatin1String("hideOnMainView") || attrName == QLatin1String("automaticTag")) {
-            const bool ok = attrName == QLatin1String("hideOnMainView")
-                                ? parseBool(value, "true", "false", hideOnMainView)
-                                : parseBool(value, "on", "off", autoTag);
-            if (!ok) {
-                errorText = QString("Unexpected value <%1> for '%2' attribute").arg(value, attrName);
-                return false;
-            }
-        } else if (attrName == QLatin1String("startTag")) {
-            tagStart = value;
-        } else if (attrName == QLatin1String("endTag")) {
-            tagEnd = value;
-        } else if (attrName == QLatin1String("turnAngle")) {
-            QString unused;
-            if (!ZoltUtils::parseFloatValue(attrName, value, turnAngle, unused)) {
-                errorText = "Failed to parse value of 'turnAngle' attribute";
-                return false;
-            }
-        } else if (attrName == QLatin1String("resize")) {
-            QString unused;
-            if (!ZoltUtils::parseFloatValue(attrName, value, resizeCoef, unused)) {
-                errorText = "Failed to parse value of 'resize' attribute";
-                return false;
-            }
-            if (resizeCoef <= 0) {
-                errorText = "The value of 'resize' attribute must be positive";
-                return false;
-            }
-        } else if (attrName == QLatin1String("vacType")) {
-            QString typeError;
-            allowedVacType = VacType::decodeType(value, typeError);
-            if (!typeError.isEmpty()) {
-                errorText = typeError;
-                return false;
-            }
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-    }
+    static const AttributeRule<BeamLine> rules[] = {
+        {"name", AttributeTable::text<BeamLine, &BeamLine::name>},
+        {"dataPart", AttributeTable::text<BeamLine, &BeamLine::dataPart>},
+        {"description", AttributeTable::text<BeamLine, &BeamLine::description>},
+        {"virtual", lineFlag<&BeamLine::virtualLine>},
+        {"circle", lineFlag<&BeamLine::circle>},
+        {"hideOnMainView", lineFlag<&BeamLine::hideOnMainView>},
+        {"automaticTag",
+         [](BeamLine &line, const QString &name, const QString &value, QString &errorText) {
+             return AttributeTable::parseBool(name, value, unexpectedLineValue, line.autoTag, errorText, "on",
+                                              "off");
+         }},
+        {"startTag", AttributeTable::text<BeamLine, &BeamLine::tagStart>},
+        {"endTag", AttributeTable::text<BeamLine, &BeamLine::tagEnd>},
+        {"turnAngle",
+         [](BeamLine &line, const QString &name, const QString &value, QString &errorText) {
+             QString unused;
+             if (ZoltUtils::parseFloatValue(name, value, line.turnAngle, unused))
+                 return true;
+             errorText = "Failed to parse value of 'turnAngle' attribute";
+             return false;
+         }},
+        {"resize",
+         [](BeamLine &line, const QString &name, const QString &value, QString &errorText) {
+             QString unused;
+             if (!ZoltUtils::parseFloatValue(name, value, line.resizeCoef, unused)) {
+                 errorText = "Failed to parse value of 'resize' attribute";
+                 return false;
+             }
+             if (line.resizeCoef <= 0) {
+                 errorText = "The value of 'resize' attribute must be positive";
+                 return false;
+             }
+             return true;
+         }},
+        {"vacType", [](BeamLine &line, const QString &, const QString &value, QString &errorText) {
+             ZoltDef::VacuumType type = ZoltDef::VacNone;
+             const bool ok = readVacType(type, value, errorText);
+             line.allowedVacType = type;
+             return ok;
+         }}};
+    if (!AttributeTable::read(attributes, rules, AttributeWording::quoted, *this, errorText))
+        return false;
     const QString &poolDataPart = DataPool::getInstance().getDataPart();
     if (!dataPart.isEmpty() && !poolDataPart.isEmpty() && dataPart != poolDataPart) {
         hidden = true;
@@ -156,48 +143,59 @@ bool BeamLine::parseFinishConnection(const QXmlAttributes &attributes, QString &
     return parseLineConnection(attributes, endPart, endPosition, endType, endVacType, errorText);
 }
 
+namespace
+{
+// The fields of one connection (start or finish) of a line.
+struct Connection {
+    QString &partition;
+    float &position;
+    ZoltDef::ConnType &connType;
+    ZoltDef::VacuumType &vacType;
+};
+} // namespace
+
 bool BeamLine::parseLineConnection(const QXmlAttributes &attributes, QString &partition, float &position,
                                    ZoltDef::ConnType &connType, ZoltDef::VacuumType &vacType,
                                    QString &errorText)
 {
-    for (int i = 0; i < attributes.count(); i++) {
-        const QString attrName = attributes.qName(i);
-        const QString value = attributes.value(i);
-        if (attrName == QLatin1String("surveyPart")) {
-            if (value.isEmpty()) {
-                errorText = "Empty survey partition for connection";
-                return false;
-            }
-            partition = value;
-        } else if (attrName == QLatin1String("position")) {
-            if (value.isEmpty()) {
-                errorText = "Empty connection position";
-                return false;
-            }
-            QString unused;
-            if (!ZoltUtils::parseFloatValue(attrName, value, position, unused)) {
-                errorText = "Failed to parse value of 'position' attribute";
-                return false;
-            }
-        } else if (attrName == QLatin1String("type")) {
-            if (value.isEmpty()) {
-                errorText = "Empty type for connection";
-                return false;
-            }
-            if (!parseConnType(value, connType, errorText))
-                return false;
-        } else if (attrName == QLatin1String("vacType")) {
-            QString typeError;
-            vacType = VacType::decodeType(value, typeError);
-            if (!typeError.isEmpty()) {
-                errorText = typeError;
-                return false;
-            }
-        } else {
-            errorText = QString("Unexpected attribute <%1> for beam line connection").arg(attrName);
-            return false;
-        }
-    }
+    // Each attribute words its own empty value.
+    static const AttributeChecks checks = {nullptr, "Unexpected attribute <%1> for beam line connection"};
+    static const AttributeRule<Connection> rules[] = {
+        {"surveyPart",
+         [](Connection &c, const QString &, const QString &value, QString &errorText) {
+             if (value.isEmpty()) {
+                 errorText = "Empty survey partition for connection";
+                 return false;
+             }
+             c.partition = value;
+             return true;
+         }},
+        {"position",
+         [](Connection &c, const QString &name, const QString &value, QString &errorText) {
+             if (value.isEmpty()) {
+                 errorText = "Empty connection position";
+                 return false;
+             }
+             QString unused;
+             if (ZoltUtils::parseFloatValue(name, value, c.position, unused))
+                 return true;
+             errorText = "Failed to parse value of 'position' attribute";
+             return false;
+         }},
+        {"type",
+         [](Connection &c, const QString &, const QString &value, QString &errorText) {
+             if (value.isEmpty()) {
+                 errorText = "Empty type for connection";
+                 return false;
+             }
+             return parseConnType(value, c.connType, errorText);
+         }},
+        {"vacType", [](Connection &c, const QString &, const QString &value, QString &errorText) {
+             return readVacType(c.vacType, value, errorText);
+         }}};
+    Connection connection{partition, position, connType, vacType};
+    if (!AttributeTable::read(attributes, rules, checks, connection, errorText))
+        return false;
     if (partition.isEmpty()) {
         errorText = "No survey partition for beam line connection";
         return false;

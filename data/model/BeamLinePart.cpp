@@ -1,5 +1,6 @@
 #include "BeamLinePart.h"
 
+#include "AttributeTable_p.h"
 #include "BeamLine.h"
 #include "BeamLineEqpIterator.h"
 #include "DataPool.h"
@@ -50,60 +51,50 @@ void BeamLinePart::endBulkInsert()
     flattenBlocks();
 }
 
+namespace
+{
+// A <part> element as the file gives it.
+struct PartElement {
+    QString name;
+    float a = 0;
+    float b = 0;
+    bool reverseBeam = false;
+};
+
+bool readReverse(PartElement &part, const QString &name, const QString &value, QString &errorText)
+{
+    return AttributeTable::parseBool(name, value, "Unexpected value <%1> for attribute <%2>",
+                                     part.reverseBeam, errorText);
+}
+
+enum PartAttribute { SurveyPart, Start, End };
+const AttributeRule<PartElement> partRules[] = {
+    {"surveyPart", AttributeTable::text<PartElement, &PartElement::name>},
+    {"start", AttributeTable::number<PartElement, &PartElement::a>},
+    {"end", AttributeTable::number<PartElement, &PartElement::b>},
+    {"reverse", readReverse}};
+const AttributeChecks partChecks = {"Empty value for <%1> attribute",
+                                    "Unexpected attribute <%1> for beam line part"};
+} // namespace
+
 BeamLinePart *BeamLinePart::parseConfig(BeamLine *line, const QXmlAttributes &attributes, QString &errorText)
 {
-    QString partName;
-    float a = 0, b = 0;
-    bool haveStart = false, haveEnd = false, reverseBeam = false;
-    for (int i = 0; i < attributes.count(); i++) {
-        const QString attrName = attributes.qName(i);
-        const QString value = attributes.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return nullptr;
-        }
-        if (attrName == QLatin1String("surveyPart")) {
-            partName = value;
-        } else if (attrName == QLatin1String("start")) {
-            if (!ZoltUtils::parseFloatValue(attrName, value, a, errorText))
-                return nullptr;
-            haveStart = true;
-        } else if (attrName == QLatin1String("end")) {
-            if (!ZoltUtils::parseFloatValue(attrName, value, b, errorText))
-                return nullptr;
-            haveEnd = true;
-        } else if (attrName == QLatin1String("reverse")) {
-            if (value == QLatin1String("true")) {
-                reverseBeam = true;
-            } else if (value == QLatin1String("false")) {
-                reverseBeam = false;
-            } else {
-                errorText = QString("Unexpected value <%1> for attribute <%2>").arg(value, attrName);
-                return nullptr;
-            }
-        } else {
-            errorText = QString("Unexpected attribute <%1> for beam line part").arg(attrName);
-            return nullptr;
-        }
-    }
-    if (partName.isEmpty()) {
-        errorText = "No survey partition name for beam line part (attribute <surveyPart>)";
+    PartElement element;
+    unsigned seen = 0;
+    if (!AttributeTable::read(attributes, partRules, partChecks, element, errorText, &seen) ||
+        !AttributeTable::checkRequired(
+            seen,
+            {{SurveyPart, "No survey partition name for beam line part (attribute <surveyPart>)"},
+             {Start, "No start coordinate for beam line part (attribute <start>)"},
+             {End, "No end coordinate for beam line part (attribute <end>)"}},
+            errorText))
         return nullptr;
-    }
-    if (!haveStart) {
-        errorText = "No start coordinate for beam line part (attribute <start>)";
-        return nullptr;
-    }
-    if (!haveEnd) {
-        errorText = "No end coordinate for beam line part (attribute <end>)";
-        return nullptr;
-    }
-    if (a == b) {
+    if (element.a == element.b) {
         errorText = "Start position must be != end position";
         return nullptr;
     }
-    BeamLinePart *part = new BeamLinePart(line, partName, a, b);
-    part->setReverseBeamDirection(reverseBeam);
+    BeamLinePart *part = new BeamLinePart(line, element.name, element.a, element.b);
+    part->setReverseBeamDirection(element.reverseBeam);
     return part;
 }
 
@@ -148,7 +139,8 @@ bool BeamLinePart::addLineStartEnd(Eqp *marker)
     return true;
 }
 
-namespace {
+namespace
+{
 // Offset of the circular format's end markers, applied in double precision.
 const double kyrMarkerOffset = 0.001;
 } // namespace
@@ -205,7 +197,8 @@ bool BeamLinePart::addLineEnd(Eqp *marker)
     return true;
 }
 
-namespace {
+namespace
+{
 // Parts shorter than this take their devices straight into the list.
 const int bulkInsertThreshold = 1024;
 } // namespace
@@ -397,7 +390,8 @@ void BeamLinePart::turn(float cx, float cy, float angle)
     }
 }
 
-namespace {
+namespace
+{
 // The line on which `line` ends (holding its EqpOtherLineEnd partner), or null.
 BeamLine *endPartnerLine(BeamLine *line)
 {
@@ -467,11 +461,11 @@ void BeamLinePart::findGeoLimits(bool force)
 void BeamLinePart::dump(QTextStream &out, int index) const
 {
     out << QString("  ======= Part %1 <%2> from %3 to %4 %5\n")
-               .arg(QString::number(index), name, QString::number(start, 'g', 6), QString::number(end, 'g', 6),
-                    reverse ? QStringLiteral("REVERSE") : QString());
+               .arg(QString::number(index), name, QString::number(start, 'g', 6),
+                    QString::number(end, 'g', 6), reverse ? QStringLiteral("REVERSE") : QString());
     out << QString("   Geo. limits: (%1, %2) - (%3, %4)\n")
-               .arg(QString::number(minX, 'g', 6), QString::number(minY, 'g', 6), QString::number(maxX, 'g', 6),
-                    QString::number(maxY, 'g', 6));
+               .arg(QString::number(minX, 'g', 6), QString::number(minY, 'g', 6),
+                    QString::number(maxX, 'g', 6), QString::number(maxY, 'g', 6));
     for (int i = 0; i < eqpList.count(); i++)
         eqpList.at(i)->dump(out, i);
 }

@@ -2,6 +2,7 @@
 // placing it on the lines, and its interlock sources.
 #include "Eqp.h"
 
+#include "AttributeTable_p.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
 #include "EqpWidgetSet.h"
@@ -20,82 +21,94 @@ Eqp::Eqp(ZoltDef::EqpType type, const QString &name, Sector *sector, const QStri
 {
 }
 
-bool Eqp::parseActive(const QXmlAttributes &attributes, const QMultiHash<QString, BeamLinePart *> &partsByName,
-                      QString &errorText)
+namespace
 {
-    bool hasPosition = false;
-    for (int idx = 0; idx < attributes.count(); idx++) {
-        const QString attrName = attributes.qName(idx);
-        const QString value = attributes.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        if (attrName == QLatin1String("name")) {
-            name = value;
-        } else if (attrName == QLatin1String("ename")) {
-            ename = value;
-        } else if (attrName == QLatin1String("nature")) {
-            nature = value;
-        } else if (attrName == QLatin1String("partition")) {
-            if (!partsByName.contains(value)) {
-                errorText = QString("Unknown partition <%1>").arg(value);
-                return false;
-            }
-            surveyPartition = value;
-        } else if (attrName == QLatin1String("position")) {
-            float position;
-            if (!ZoltUtils::parseFloatValue(attrName, value, position, errorText)) {
-                return false;
-            }
-            surveyPos = start = position;
-            hasPosition = true;
-        } else if (attrName == QLatin1String("sector1")) {
-            if (!(sectorBefore = Sector::find(value))) {
-                errorText = QString("Unknown sector1 <%1>").arg(value);
-                return false;
-            }
-        } else if (attrName == QLatin1String("sector2")) {
-            if (!(sectorAfter = Sector::find(value))) {
-                errorText = QString("Unknown sector2 <%1>").arg(value);
-                return false;
-            }
-        } else if (attrName == QLatin1String("mainPart")) {
-            if (!(mainPart = MainPart::find(value))) {
-                errorText = QString("Unknown mainPart <%1>").arg(value);
-                return false;
-            }
-        } else if (attrName == QLatin1String("topMostAncestor")) {
-            topMostAncestor = value;
-        } else if (attrName == QLatin1String("master")) {
-            masterName = value;
-        } else if (attrName == QLatin1String("skipOnSynoptic")) {
-            if (value == QLatin1String("true")) {
-                skipOnSynoptic = true;
-            } else if (value == QLatin1String("false")) {
-                skipOnSynoptic = false;
-            } else {
-                errorText = QString("Unexpected value <%1> for attribute <%2>").arg(value, attrName);
-                return false;
-            }
-        } else if (attrName == QLatin1String("widgetSet")) {
-            widgetSetName = value;
-        } else if (attrName == QLatin1String("labelBefore")) {
-            labelBefore = value;
-        } else if (attrName == QLatin1String("labelAfter")) {
-            labelAfter = value;
-        } else if (attrName == QLatin1String("target")) {
-            target = value;
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
+// A device element being read into an item, with the parts its partition must name.
+struct DeviceElement {
+    Eqp &eqp;
+    const QMultiHash<QString, BeamLinePart *> &partsByName;
+};
+
+// "Unknown partition <%1>", "Unknown sector1 <%1>" and so on.
+QString unknownName(const QString &attribute, const QString &value)
+{
+    return QString("Unknown %1 <%2>").arg(attribute, value);
+}
+
+template <Sector *Eqp::*Field>
+bool deviceSector(DeviceElement &device, const QString &name, const QString &value, QString &errorText)
+{
+    if ((device.eqp.*Field = Sector::find(value)))
+        return true;
+    errorText = unknownName(name, value);
+    return false;
+}
+
+template <QString Eqp::*Field>
+bool deviceText(DeviceElement &device, const QString &, const QString &value, QString &)
+{
+    device.eqp.*Field = value;
+    return true;
+}
+} // namespace
+
+bool Eqp::parseActive(const QXmlAttributes &attributes,
+                      const QMultiHash<QString, BeamLinePart *> &partsByName, QString &errorText)
+{
+    using Rule = AttributeRule<DeviceElement>;
+    enum { Name, Ename, Nature, Partition, Position };
+    static const Rule rules[] = {
+        {"name", deviceText<&Eqp::name>},
+        {"ename", deviceText<&Eqp::ename>},
+        {"nature", deviceText<&Eqp::nature>},
+        {"partition",
+         [](DeviceElement &d, const QString &name, const QString &value, QString &errorText) {
+             if (!d.partsByName.contains(value)) {
+                 errorText = unknownName(name, value);
+                 return false;
+             }
+             d.eqp.surveyPartition = value;
+             return true;
+         }},
+        {"position",
+         [](DeviceElement &d, const QString &name, const QString &value, QString &errorText) {
+             if (!ZoltUtils::parseFloatValue(name, value, d.eqp.start, errorText))
+                 return false;
+             d.eqp.surveyPos = d.eqp.start;
+             return true;
+         }},
+        {"sector1", deviceSector<&Eqp::sectorBefore>},
+        {"sector2", deviceSector<&Eqp::sectorAfter>},
+        {"mainPart",
+         [](DeviceElement &d, const QString &name, const QString &value, QString &errorText) {
+             if ((d.eqp.mainPart = MainPart::find(value)))
+                 return true;
+             errorText = unknownName(name, value);
+             return false;
+         }},
+        {"topMostAncestor", deviceText<&Eqp::topMostAncestor>},
+        {"master", deviceText<&Eqp::masterName>},
+        {"skipOnSynoptic",
+         [](DeviceElement &d, const QString &name, const QString &value, QString &errorText) {
+             return AttributeTable::parseBool(name, value, "Unexpected value <%1> for attribute <%2>",
+                                              d.eqp.skipOnSynoptic, errorText);
+         }},
+        {"widgetSet", deviceText<&Eqp::widgetSetName>},
+        {"labelBefore", deviceText<&Eqp::labelBefore>},
+        {"labelAfter", deviceText<&Eqp::labelAfter>},
+        {"target", deviceText<&Eqp::target>}};
+    DeviceElement element{*this, partsByName};
+    unsigned seen = 0;
+    if (!AttributeTable::read(attributes, rules, AttributeWording::angled, element, errorText, &seen)) {
+        return false;
     }
-    if (hasPosition && surveyPartition.isEmpty()) {
+    const bool hasPosition = seen & (1u << Position);
+    const bool hasPartition = seen & (1u << Partition);
+    if (hasPosition && !hasPartition) {
         errorText = "position without partition for eqp";
         return false;
     }
-    if (!surveyPartition.isEmpty() && !hasPosition) {
+    if (hasPartition && !hasPosition) {
         errorText = "position is missing for eqp";
         return false;
     }
@@ -151,49 +164,51 @@ bool Eqp::placeInGeography(const QMultiHash<QString, BeamLinePart *> &partsByNam
     return true;
 }
 
+namespace
+{
+// A source element being read for an item.
+struct SourceElement {
+    const QList<EqpCrossReference> &sources;
+    QString name;
+    int index = -1;
+};
+} // namespace
+
 bool Eqp::parseSource(const QXmlAttributes &attributes, QString &errorText)
 {
-    QString sourceName;
-    int sourceIndex = -1;
-    for (int idx = 0; idx < attributes.count(); idx++) {
-        const QString attrName = attributes.qName(idx);
-        const QString value = attributes.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        if (attrName == QLatin1String("name")) {
-            for (const EqpCrossReference &source : qAsConst(sources)) {
-                if (source.getName() == value) {
-                    errorText = QString("duplicating source <%1>").arg(value);
-                    return false;
-                }
-            }
-            sourceName = value;
-        } else if (attrName == QLatin1String("index")) {
-            bool ok = false;
-            int number = value.toInt(&ok, 10);
-            if (!ok) {
-                errorText = QString("Failed to convert value of attribute <%1> to integer: %2").arg(attrName, value);
-                return false;
-            }
-            for (const EqpCrossReference &source : qAsConst(sources)) {
-                if (source.getIndex() == number) {
-                    errorText = QString("duplicating source index %1").arg(number);
-                    return false;
-                }
-            }
-            sourceIndex = number;
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-    }
-    if (sourceName.isEmpty()) {
+    static const AttributeRule<SourceElement> rules[] = {
+        {"name",
+         [](SourceElement &s, const QString &, const QString &value, QString &errorText) {
+             for (const EqpCrossReference &source : s.sources) {
+                 if (source.getName() == value) {
+                     errorText = QString("duplicating source <%1>").arg(value);
+                     return false;
+                 }
+             }
+             s.name = value;
+             return true;
+         }},
+        {"index", [](SourceElement &s, const QString &name, const QString &value, QString &errorText) {
+             int number = -1;
+             if (!AttributeTable::parseInt(name, value, number, errorText))
+                 return false;
+             for (const EqpCrossReference &source : s.sources) {
+                 if (source.getIndex() == number) {
+                     errorText = QString("duplicating source index %1").arg(number);
+                     return false;
+                 }
+             }
+             s.index = number;
+             return true;
+         }}};
+    SourceElement element{sources, QString(), -1};
+    if (!AttributeTable::read(attributes, rules, AttributeWording::angled, element, errorText))
+        return false;
+    if (element.name.isEmpty()) {
         errorText = "empty source ";
         return false;
     }
-    sources.append(EqpCrossReference(sourceName, sourceIndex));
+    sources.append(EqpCrossReference(element.name, element.index));
     return true;
 }
 
@@ -238,7 +253,8 @@ bool Eqp::setActiveSource(int sourceIndex, QString &errorText)
         }
     }
     if (!known) {
-        errorText = QString("%1 (%2): unknown source index %3").arg(ename, name, QString::number(sourceIndex));
+        errorText =
+            QString("%1 (%2): unknown source index %3").arg(ename, name, QString::number(sourceIndex));
         return false;
     }
     for (EqpCrossReference &source : sources) {

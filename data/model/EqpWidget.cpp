@@ -1,6 +1,10 @@
 #include "EqpWidget.h"
 
+#include "AttributeTable_p.h"
+
 #include <QXmlAttributes>
+
+#include <memory>
 
 EqpWidget::EqpWidget()
     : type(WidgetNone), verticalPos(OnLine), width(0), height(0), connLineX(0), connLineY(0), connWidgetX(0),
@@ -10,7 +14,8 @@ EqpWidget::EqpWidget()
 
 EqpWidget::~EqpWidget() = default;
 
-namespace {
+namespace
+{
 struct NamedType {
     const char *name;
     EqpWidget::WidgetType type;
@@ -93,98 +98,48 @@ int EqpWidget::checkMatch(bool reverse, bool alternative) const
 
 bool EqpWidget::parseIntValue(const QString &name, const QString &value, int &result, QString &errorText)
 {
-    bool ok = false;
-    int number = value.toInt(&ok, 10);
-    if (!ok) {
-        errorText = QString("Failed to convert value of attribute <%1> to integer: %2").arg(name, value);
-        return false;
-    }
-    result = number;
-    return true;
+    return AttributeTable::parseInt(name, value, result, errorText);
 }
 
 EqpWidget *EqpWidget::fromXml(const QXmlAttributes &attributes, QString &errorText)
 {
-    EqpWidget *widget = new EqpWidget();
-    bool hasType = false, hasVertLoc = false, hasFile = false;
-    bool hasConnLineX = false, hasConnLineY = false, hasConnWidgetX = false, hasConnWidgetY = false;
-    bool hasWidth = false, hasHeight = false;
-    bool ok = true;
-    for (int idx = 0; ok && idx < attributes.count(); idx++) {
-        const QString attrName = attributes.qName(idx);
-        const QString value = attributes.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for '%1' attribute").arg(attrName);
-            ok = false;
-        } else if (attrName == QLatin1String("type")) {
-            ok = hasType = widget->decodeType(value, errorText);
-        } else if (attrName == QLatin1String("vertLoc")) {
-            ok = hasVertLoc = widget->decodeVerticalPosition(value, errorText);
-        } else if (attrName == QLatin1String("connLineX")) {
-            ok = hasConnLineX = parseIntValue(attrName, value, widget->connLineX, errorText);
-        } else if (attrName == QLatin1String("connLineY")) {
-            ok = hasConnLineY = parseIntValue(attrName, value, widget->connLineY, errorText);
-        } else if (attrName == QLatin1String("connWidgetX")) {
-            ok = hasConnWidgetX = parseIntValue(attrName, value, widget->connWidgetX, errorText);
-        } else if (attrName == QLatin1String("connWidgetY")) {
-            ok = hasConnWidgetY = parseIntValue(attrName, value, widget->connWidgetY, errorText);
-        } else if (attrName == QLatin1String("width")) {
-            ok = hasWidth = parseIntValue(attrName, value, widget->width, errorText);
-        } else if (attrName == QLatin1String("height")) {
-            ok = hasHeight = parseIntValue(attrName, value, widget->height, errorText);
-        } else if (attrName == QLatin1String("file")) {
-            widget->fileName = value;
-            hasFile = true;
-        } else if (attrName == QLatin1String("inWidgetOffsetX")) {
-            ok = parseIntValue(attrName, value, widget->inWidgetOffsetX, errorText);
-        } else if (attrName == QLatin1String("inWidgetOffsetY")) {
-            ok = parseIntValue(attrName, value, widget->inWidgetOffsetY, errorText);
-        } else if (attrName == QLatin1String("notConnectedToVac")) {
-            if (value == QLatin1String("true")) {
-                widget->notConnectedToVac = true;
-            } else if (value == QLatin1String("false")) {
-                widget->notConnectedToVac = false;
-            } else {
-                errorText = QString("Unexpected value <%1> for attribute %2").arg(value, attrName);
-                ok = false;
-            }
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            ok = false;
-        }
-    }
-    if (ok) {
-        const char *missing = nullptr;
-        if (!hasType) {
-            missing = "Missing widget type";
-        } else if (!hasVertLoc) {
-            missing = "Missing vertical position";
-        } else if (widget->type != WidgetNextToSource) {
-            // Only a widget drawn next to its source needs no geometry of its own.
-            if (!hasConnLineX) {
-                missing = "Missing connLineX coordinate";
-            } else if (!hasConnLineY) {
-                missing = "Missing connLineY coordinate";
-            } else if (!hasConnWidgetX) {
-                missing = "Missing connWidgetX coordinate";
-            } else if (!hasConnWidgetY) {
-                missing = "Missing connWidgetY coordinate";
-            } else if (!hasWidth) {
-                missing = "Missing width";
-            } else if (!hasHeight) {
-                missing = "Missing height";
-            } else if (!hasFile) {
-                missing = "Missing file name";
-            }
-        }
-        if (missing) {
-            errorText = QString::fromLatin1(missing);
-            ok = false;
-        }
-    }
-    if (!ok) {
-        delete widget;
+    using Rule = AttributeRule<EqpWidget>;
+    enum { Type, VertLoc, ConnLineX, ConnLineY, ConnWidgetX, ConnWidgetY, Width, Height, File };
+    static const Rule rules[] = {
+        {"type",
+         [](EqpWidget &w, const QString &, const QString &v, QString &e) { return w.decodeType(v, e); }},
+        {"vertLoc", [](EqpWidget &w, const QString &, const QString &v,
+                       QString &e) { return w.decodeVerticalPosition(v, e); }},
+        {"connLineX", AttributeTable::integer<EqpWidget, &EqpWidget::connLineX>},
+        {"connLineY", AttributeTable::integer<EqpWidget, &EqpWidget::connLineY>},
+        {"connWidgetX", AttributeTable::integer<EqpWidget, &EqpWidget::connWidgetX>},
+        {"connWidgetY", AttributeTable::integer<EqpWidget, &EqpWidget::connWidgetY>},
+        {"width", AttributeTable::integer<EqpWidget, &EqpWidget::width>},
+        {"height", AttributeTable::integer<EqpWidget, &EqpWidget::height>},
+        {"file", AttributeTable::text<EqpWidget, &EqpWidget::fileName>},
+        {"inWidgetOffsetX", AttributeTable::integer<EqpWidget, &EqpWidget::inWidgetOffsetX>},
+        {"inWidgetOffsetY", AttributeTable::integer<EqpWidget, &EqpWidget::inWidgetOffsetY>},
+        {"notConnectedToVac", [](EqpWidget &w, const QString &n, const QString &v, QString &e) {
+             return AttributeTable::parseBool(n, v, "Unexpected value <%1> for attribute %2",
+                                              w.notConnectedToVac, e);
+         }}};
+    std::unique_ptr<EqpWidget> widget(new EqpWidget());
+    unsigned seen = 0;
+    if (!AttributeTable::read(attributes, rules, AttributeWording::quoted, *widget, errorText, &seen) ||
+        !AttributeTable::checkRequired(
+            seen, {{Type, "Missing widget type"}, {VertLoc, "Missing vertical position"}}, errorText))
         return nullptr;
-    }
-    return widget;
+    // Only a widget drawn next to its source needs no geometry of its own.
+    if (widget->type != WidgetNextToSource &&
+        !AttributeTable::checkRequired(seen,
+                                       {{ConnLineX, "Missing connLineX coordinate"},
+                                        {ConnLineY, "Missing connLineY coordinate"},
+                                        {ConnWidgetX, "Missing connWidgetX coordinate"},
+                                        {ConnWidgetY, "Missing connWidgetY coordinate"},
+                                        {Width, "Missing width"},
+                                        {Height, "Missing height"},
+                                        {File, "Missing file name"}},
+                                       errorText))
+        return nullptr;
+    return widget.release();
 }

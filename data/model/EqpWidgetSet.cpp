@@ -1,10 +1,15 @@
 #include "EqpWidgetSet.h"
 
+#include "AttributeTable_p.h"
+
 #include <QXmlAttributes>
 
 EqpWidgetSet::EqpWidgetSet(const QString &name) : name(name) {}
 
-EqpWidgetSet::~EqpWidgetSet() { qDeleteAll(widgets); }
+EqpWidgetSet::~EqpWidgetSet()
+{
+    qDeleteAll(widgets);
+}
 
 QHash<QString, EqpWidgetSet *> &EqpWidgetSet::getDict()
 {
@@ -59,7 +64,8 @@ EqpWidget *EqpWidgetSet::getWidget(bool reverse, bool alternative) const
     return best;
 }
 
-EqpWidget *EqpWidgetSet::getWidget(const QString &setName, EqpWidget::VerticalPosition position, bool alternative)
+EqpWidget *EqpWidgetSet::getWidget(const QString &setName, EqpWidget::VerticalPosition position,
+                                   bool alternative)
 {
     EqpWidgetSet *set = getDict().value(setName);
     return set ? set->getWidget(position, alternative) : nullptr;
@@ -71,23 +77,21 @@ EqpWidget *EqpWidgetSet::getWidget(const QString &setName, bool reverse, bool al
     return set ? set->getWidget(reverse, alternative) : nullptr;
 }
 
+namespace
+{
+bool ignore(QString &, const QString &, const QString &, QString &)
+{
+    return true;
+}
+
+const AttributeRule<QString> widgetSetRules[] = {{"name", AttributeTable::value}, {"id", ignore}};
+} // namespace
+
 EqpWidgetSet *EqpWidgetSet::fromXml(const QXmlAttributes &attributes, QString &errorText)
 {
     QString setName;
-    for (int idx = 0; idx < attributes.count(); idx++) {
-        const QString attrName = attributes.qName(idx);
-        const QString value = attributes.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for '%1' attribute").arg(attrName);
-            return nullptr;
-        }
-        if (attrName == QLatin1String("name")) {
-            setName = value;
-        } else if (attrName != QLatin1String("id")) {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return nullptr;
-        }
-    }
+    if (!AttributeTable::read(attributes, widgetSetRules, AttributeWording::quoted, setName, errorText))
+        return nullptr;
     if (setName.isEmpty()) {
         errorText = "Missing widget set name";
         return nullptr;

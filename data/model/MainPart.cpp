@@ -1,16 +1,14 @@
 #include "MainPart.h"
 
-#include "OrderedRegistry_p.h"
-
+#include "AttributeTable_p.h"
 #include "BeamLine.h"
 #include "DataPool.h"
+#include "OrderedRegistry_p.h"
 #include "Sector.h"
 #include "SectorMainPartMap.h"
 #include "SectorPart.h"
 
 #include <QTextStream>
-#include <QXmlAttributes>
-#include "ZoltUtils.h"
 
 #include <algorithm>
 
@@ -34,11 +32,20 @@ QList<MainPart *> &MainPart::getUpdOrderedList(bool rebuild)
     return OrderedRegistry::ordered(list, getUpdDict(false), rebuild);
 }
 
-const QHash<QString, MainPart *> &MainPart::getDict() { return getUpdDict(false); }
+const QHash<QString, MainPart *> &MainPart::getDict()
+{
+    return getUpdDict(false);
+}
 
-const QList<MainPart *> &MainPart::getOrderedList() { return getUpdOrderedList(false); }
+const QList<MainPart *> &MainPart::getOrderedList()
+{
+    return getUpdOrderedList(false);
+}
 
-MainPart *MainPart::find(const QString &name) { return getUpdDict(false).value(name); }
+MainPart *MainPart::find(const QString &name)
+{
+    return getUpdDict(false).value(name);
+}
 
 void MainPart::reset()
 {
@@ -46,52 +53,45 @@ void MainPart::reset()
     getUpdOrderedList(true);
 }
 
+namespace
+{
+// A <mainPart> element as the file gives it.
+struct MainPartElement {
+    QString name;
+    QString pvssName;
+    float start = 0;
+    float end = 0;
+};
+
+enum MainPartAttribute { Name, PvssName };
+const AttributeRule<MainPartElement> mainPartRules[] = {
+    {"name", AttributeTable::text<MainPartElement, &MainPartElement::name>},
+    {"pvssName", AttributeTable::text<MainPartElement, &MainPartElement::pvssName>},
+    {"start", AttributeTable::number<MainPartElement, &MainPartElement::start>},
+    {"end", AttributeTable::number<MainPartElement, &MainPartElement::end>}};
+} // namespace
+
 bool MainPart::add(const QXmlAttributes &attributes, QString &errorText)
 {
-    QString mpName, mpPvssName;
-    float mpStart = 0, mpEnd = 0;
-    for (int idx = 0; idx < attributes.count(); idx++) {
-        const QString attrName = attributes.qName(idx);
-        const QString value = attributes.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        if (attrName == QLatin1String("name")) {
-            mpName = value;
-        } else if (attrName == QLatin1String("pvssName")) {
-            mpPvssName = value;
-        } else if (attrName == QLatin1String("start")) {
-            if (!ZoltUtils::parseFloatValue(attrName, value, mpStart, errorText)) {
-                return false;
-            }
-        } else if (attrName == QLatin1String("end")) {
-            if (!ZoltUtils::parseFloatValue(attrName, value, mpEnd, errorText)) {
-                return false;
-            }
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-    }
-    if (mpName.isEmpty()) {
-        errorText = "Missing name for main part";
+    MainPartElement element;
+    unsigned seen = 0;
+    if (!AttributeTable::read(attributes, mainPartRules, AttributeWording::angled, element, errorText,
+                              &seen) ||
+        !AttributeTable::checkRequired(
+            seen, {{Name, "Missing name for main part"}, {PvssName, "Missing pvssName for main part"}},
+            errorText))
         return false;
-    }
-    if (mpPvssName.isEmpty()) {
-        errorText = "Missing pvssName for main part";
-        return false;
-    }
     QHash<QString, MainPart *> &dict = getUpdDict(false);
-    if (dict.contains(mpName)) {
-        errorText = QString("Duplicating main part <%1>").arg(mpName);
+    if (dict.contains(element.name)) {
+        errorText = QString("Duplicating main part <%1>").arg(element.name);
         return false;
     }
-    dict.insert(mpName, new MainPart(mpName, mpPvssName, mpStart, mpEnd));
+    dict.insert(element.name, new MainPart(element.name, element.pvssName, element.start, element.end));
     return true;
 }
 
-namespace {
+namespace
+{
 // Picks the line with the most sector parts; on a tie the line that comes
 // first in the data pool's order, so the choice does not depend on hashing.
 BeamLine *lineWithMostParts(const QHash<QString, int> &counts, const QHash<QString, int> &lineIndex)

@@ -1,13 +1,13 @@
 #include "Sector.h"
 
-#include "OrderedRegistry_p.h"
-
+#include "AttributeTable_p.h"
 #include "BeamLine.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
 #include "Eqp.h"
 #include "KyrRegion.h"
 #include "MainPart.h"
+#include "OrderedRegistry_p.h"
 #include "SectorMainPartMap.h"
 #include "VacType.h"
 #include "ZoltUtils.h"
@@ -23,8 +23,8 @@ Sector::Sector(const QString &name, const QString &pvssName, float start, float 
     : name(name), pvssName(pvssName), eqp(nullptr), start(start), end(end),
       vacType(VacType::decodeFromName(name)), order(0), redStartEqp(nullptr), redStart(0), redEndEqp(nullptr),
       redEnd(0), blueStartEqp(nullptr), blueStart(0), blueEndEqp(nullptr), blueEnd(0), crossStartEqp(nullptr),
-      crossStart(0), crossEndEqp(nullptr), crossEnd(0), onRedBeam(false), onBlueBeam(false), onCrossBeam(false),
-      outer(false), redOut(false)
+      crossStart(0), crossEndEqp(nullptr), crossEnd(0), onRedBeam(false), onBlueBeam(false),
+      onCrossBeam(false), outer(false), redOut(false)
 {
 }
 
@@ -48,11 +48,20 @@ QList<Sector *> &Sector::getUpdOrderedList(bool rebuild)
     return OrderedRegistry::ordered(list, getUpdDict(false), rebuild);
 }
 
-const QHash<QString, Sector *> &Sector::getDict() { return getUpdDict(false); }
+const QHash<QString, Sector *> &Sector::getDict()
+{
+    return getUpdDict(false);
+}
 
-const QList<Sector *> &Sector::getOrderedList() { return getUpdOrderedList(false); }
+const QList<Sector *> &Sector::getOrderedList()
+{
+    return getUpdOrderedList(false);
+}
 
-Sector *Sector::find(const QString &name) { return getUpdDict(false).value(name); }
+Sector *Sector::find(const QString &name)
+{
+    return getUpdDict(false).value(name);
+}
 
 void Sector::reset()
 {
@@ -61,89 +70,76 @@ void Sector::reset()
     nextOrderValue = 1;
 }
 
-void Sector::rebuildOrderedList() { getUpdOrderedList(true); }
+void Sector::rebuildOrderedList()
+{
+    getUpdOrderedList(true);
+}
 
 // ---------------------------------------------------------------- reading
 
+namespace
+{
+// A <sector> element as the file gives it.
+struct SectorElement {
+    QString name;
+    QString pvssName;
+    QString mainPart;
+    QString domain;
+    QString eqpName;
+    QString widgetSet;
+    float start = 0;
+    float end = 0;
+    bool outer = false;
+};
+
+bool readOuter(SectorElement &element, const QString &name, const QString &value, QString &errorText)
+{
+    return AttributeTable::parseBool(name, value, "Unexpected value <%1> for attribute <%2>", element.outer,
+                                     errorText);
+}
+
+enum SectorAttribute { Name, PvssName, MainPartName, Domain };
+const AttributeRule<SectorElement> sectorRules[] = {
+    {"name", AttributeTable::text<SectorElement, &SectorElement::name>},
+    {"pvssName", AttributeTable::text<SectorElement, &SectorElement::pvssName>},
+    {"mainPart", AttributeTable::text<SectorElement, &SectorElement::mainPart>},
+    {"domain", AttributeTable::text<SectorElement, &SectorElement::domain>},
+    {"eqpName", AttributeTable::text<SectorElement, &SectorElement::eqpName>},
+    {"widgetSet", AttributeTable::text<SectorElement, &SectorElement::widgetSet>},
+    {"start", AttributeTable::number<SectorElement, &SectorElement::start>},
+    {"end", AttributeTable::number<SectorElement, &SectorElement::end>},
+    {"outer", readOuter}};
+} // namespace
+
 bool Sector::add(const QXmlAttributes &attributes, QString &errorText)
 {
-    QString sectName, sectPvssName, mainPartName, domain, eqpName, widgetSet;
-    float sectStart = 0, sectEnd = 0;
-    bool sectOuter = false;
-    for (int idx = 0; idx < attributes.count(); idx++) {
-        const QString attrName = attributes.qName(idx);
-        const QString value = attributes.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        if (attrName == QLatin1String("name")) {
-            sectName = value;
-        } else if (attrName == QLatin1String("pvssName")) {
-            sectPvssName = value;
-        } else if (attrName == QLatin1String("mainPart")) {
-            mainPartName = value;
-        } else if (attrName == QLatin1String("domain")) {
-            domain = value;
-        } else if (attrName == QLatin1String("eqpName")) {
-            eqpName = value;
-        } else if (attrName == QLatin1String("widgetSet")) {
-            widgetSet = value;
-        } else if (attrName == QLatin1String("start")) {
-            if (!ZoltUtils::parseFloatValue(attrName, value, sectStart, errorText)) {
-                return false;
-            }
-        } else if (attrName == QLatin1String("end")) {
-            if (!ZoltUtils::parseFloatValue(attrName, value, sectEnd, errorText)) {
-                return false;
-            }
-        } else if (attrName == QLatin1String("outer")) {
-            if (value == QLatin1String("true")) {
-                sectOuter = true;
-            } else if (value == QLatin1String("false")) {
-                sectOuter = false;
-            } else {
-                errorText = QString("Unexpected value <%1> for attribute <%2>").arg(value, attrName);
-                return false;
-            }
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-    }
-    if (sectName.isEmpty()) {
-        errorText = "Missing name for sector";
+    SectorElement element;
+    unsigned seen = 0;
+    if (!AttributeTable::read(attributes, sectorRules, AttributeWording::angled, element, errorText, &seen) ||
+        !AttributeTable::checkRequired(seen,
+                                       {{Name, "Missing name for sector"},
+                                        {PvssName, "Missing pvssName for sector"},
+                                        {MainPartName, "Missing name for main part"},
+                                        {Domain, "Missing name for domain"}},
+                                       errorText))
         return false;
-    }
-    if (sectPvssName.isEmpty()) {
-        errorText = "Missing pvssName for sector";
-        return false;
-    }
-    if (mainPartName.isEmpty()) {
-        errorText = "Missing name for main part";
-        return false;
-    }
-    if (domain.isEmpty()) {
-        errorText = "Missing name for domain";
-        return false;
-    }
-    MainPart *mainPart = MainPart::find(mainPartName);
+    MainPart *mainPart = MainPart::find(element.mainPart);
     if (!mainPart) {
-        errorText = QString("Main part <%1> is not found\n").arg(mainPartName);
+        errorText = QString("Main part <%1> is not found\n").arg(element.mainPart);
         return false;
     }
-    Sector *sector = find(sectName);
+    Sector *sector = find(element.name);
     if (!sector) {
         // A repeated element only adds a main-part membership.
-        sector = new Sector(sectName, sectPvssName, sectStart, sectEnd);
-        sector->outer = sectOuter;
-        getUpdDict(false).insert(sectName, sector);
-        if (!eqpName.isEmpty()) {
-            sector->eqp = new Eqp(ZoltDef::EqpSectorPco, eqpName, sector, widgetSet);
+        sector = new Sector(element.name, element.pvssName, element.start, element.end);
+        sector->outer = element.outer;
+        getUpdDict(false).insert(element.name, sector);
+        if (!element.eqpName.isEmpty()) {
+            sector->eqp = new Eqp(ZoltDef::EqpSectorPco, element.eqpName, sector, element.widgetSet);
             DataPool::getInstance().addPcoDevice(sector->eqp);
         }
     }
-    return sector->addMainPartMap(mainPart, domain, errorText);
+    return sector->addMainPartMap(mainPart, element.domain, errorText);
 }
 
 bool Sector::addMainPartMap(MainPart *mainPart, const QString &domain, QString &errorText)
@@ -159,7 +155,10 @@ bool Sector::addMainPartMap(MainPart *mainPart, const QString &domain, QString &
 
 // ---------------------------------------------------------------- membership
 
-MainPart *Sector::getFirstMainPart() const { return mpMaps.isEmpty() ? nullptr : mpMaps.first()->getMainPart(); }
+MainPart *Sector::getFirstMainPart() const
+{
+    return mpMaps.isEmpty() ? nullptr : mpMaps.first()->getMainPart();
+}
 
 bool Sector::isInMainPart(const MainPart *mainPart) const
 {
@@ -418,7 +417,8 @@ void Sector::calculateRedOut()
     }
 }
 
-namespace {
+namespace
+{
 // Fills the missing end of a border pair from the next border of the same beam
 // inside the region of the known one, or from the region limit.
 void assignMissing(BeamLine *line, ZoltDef::VacuumType searchType, Eqp *&startEqp, float &startPos,
@@ -465,7 +465,8 @@ void Sector::dump(QTextStream &stream, int index) const
                        QString::number(end, 'g', 6), QString::number(vacType), QString::number(order),
                        outer ? QString(" OUTER") : QString());
     if (!mpMaps.isEmpty()) {
-        stream << QString("%1 main part mappings:\n").arg(QString::number(mpMaps.count()).rightJustified(8, ' '));
+        stream << QString("%1 main part mappings:\n")
+                      .arg(QString::number(mpMaps.count()).rightJustified(8, ' '));
         for (int idx = 0; idx < mpMaps.count(); idx++) {
             mpMaps.at(idx)->dump(stream, idx);
         }

@@ -1,5 +1,6 @@
 #include "ActiveEqpParser_p.h"
 
+#include "AttributeTable_p.h"
 #include "BeamLine.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
@@ -96,41 +97,22 @@ bool ActiveEqpParser::endElement(const QString &, const QString &, const QString
 
 bool ActiveEqpParser::processMachine(const QXmlAttributes &atts)
 {
-    for (int idx = 0; idx < atts.count(); idx++) {
-        const QString attrName = atts.qName(idx);
-        const QString value = atts.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        if (attrName != QLatin1String("name")) {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-        if (value != expectedMachine) {
-            errorText = QString("File is generated for <%1>, expected <%2>").arg(value, expectedMachine);
-            return false;
-        }
-    }
-    return true;
+    static const AttributeRule<ActiveEqpParser> rules[] = {
+        {"name", [](ActiveEqpParser &parser, const QString &, const QString &value, QString &errorText) {
+             if (value == parser.expectedMachine)
+                 return true;
+             errorText =
+                 QString("File is generated for <%1>, expected <%2>").arg(value, parser.expectedMachine);
+             return false;
+         }}};
+    return AttributeTable::read(atts, rules, AttributeWording::angled, *this, errorText);
 }
 
 bool ActiveEqpParser::processTimeStamp(const QXmlAttributes &atts)
 {
-    for (int idx = 0; idx < atts.count(); idx++) {
-        const QString attrName = atts.qName(idx);
-        const QString value = atts.value(idx);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        if (attrName != QLatin1String("value")) {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-        timeStamp = value;
-    }
-    return true;
+    static const AttributeRule<ActiveEqpParser> rules[] = {
+        {"value", AttributeTable::text<ActiveEqpParser, &ActiveEqpParser::timeStamp>}};
+    return AttributeTable::read(atts, rules, AttributeWording::angled, *this, errorText);
 }
 
 bool ActiveEqpParser::processWidgetSetStart(const QXmlAttributes &atts)

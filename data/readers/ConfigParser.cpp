@@ -37,7 +37,7 @@ bool ConfigParser::startElement(const QString &, const QString &, const QString 
         return true;
     }
     if (qName == QLatin1String("machine")) {
-        const QString name = atts.value(QLatin1String("name"));
+        const QString name = readNamedAttribute(atts, "name");
         if (name.isEmpty()) {
             errorText = "No 'name' attribute";
             return false;
@@ -91,7 +91,7 @@ bool ConfigParser::startElement(const QString &, const QString &, const QString 
 
 bool ConfigParser::processValueElement(const QString &qName, const QXmlAttributes &atts)
 {
-    const QString value = atts.value(QLatin1String("value"));
+    const QString value = readNamedAttribute(atts, "value");
     if (value.isEmpty()) {
         errorText = "No 'value' attribute";
         return false;
@@ -129,7 +129,7 @@ bool ConfigParser::processValueElement(const QString &qName, const QXmlAttribute
 bool ConfigParser::processFunctionalType(int type, const QXmlAttributes &atts)
 {
     QString mask;
-    if (!readSoleAttribute(atts, QStringLiteral("mask"), mask))
+    if (!readSoleAttribute(atts, "mask", mask))
         return false;
     FunctionalType::addType(FunctionalType::Type(type), mask);
     return true;

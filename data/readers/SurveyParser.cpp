@@ -1,5 +1,6 @@
 #include "SurveyParser_p.h"
 
+#include "AttributeTable_p.h"
 #include "BeamLine.h"
 #include "BeamLinePart.h"
 #include "DataPool.h"
@@ -53,7 +54,7 @@ bool SurveyParser::processSurveyPartitionStart(const QXmlAttributes &atts)
         errorText = "Unexpected surveyData start while another line is not finished yet";
         return false;
     }
-    const QString name = atts.value(QLatin1String("name"));
+    const QString name = readNamedAttribute(atts, "name");
     if (name.isEmpty()) {
         errorText = "Empty survey partition name";
         return false;
@@ -69,82 +70,61 @@ bool SurveyParser::processSurveyPartitionStart(const QXmlAttributes &atts)
     return true;
 }
 
+namespace
+{
+// One surveyed element as the file gives it.
+struct SurveyItem {
+    QString name;
+    QString funcName;
+    float start = 0;
+    float end = 0;
+    float startX = 0;
+    float startY = 0;
+    float endX = 0;
+    float endY = 0;
+};
+
+enum SurveyAttribute { Name, FuncName, Start, End, StartX, StartY, EndX, EndY };
+const AttributeRule<SurveyItem> surveyRules[] = {
+    {"name", AttributeTable::text<SurveyItem, &SurveyItem::name>},
+    {"funcName", AttributeTable::text<SurveyItem, &SurveyItem::funcName>},
+    {"start", AttributeTable::number<SurveyItem, &SurveyItem::start>},
+    {"end", AttributeTable::number<SurveyItem, &SurveyItem::end>},
+    {"startX", AttributeTable::number<SurveyItem, &SurveyItem::startX>},
+    {"startY", AttributeTable::number<SurveyItem, &SurveyItem::startY>},
+    {"endX", AttributeTable::number<SurveyItem, &SurveyItem::endX>},
+    {"endY", AttributeTable::number<SurveyItem, &SurveyItem::endY>}};
+const unsigned drawingCoordinates = 1u << StartX | 1u << StartY | 1u << EndX | 1u << EndY;
+} // namespace
+
 bool SurveyParser::processEqpData(const QXmlAttributes &atts)
 {
+    SurveyItem item;
+    unsigned seen = 0;
+    if (!AttributeTable::read(atts, surveyRules, AttributeWording::angled, item, errorText, &seen))
+        return false;
     // In the circular-machine format coordinates are computed from positions later.
-    const bool coordsOptional = DataPool::getInstance().isKyrFormat();
-    bool haveStart = false, haveEnd = false;
-    bool haveStartX = coordsOptional, haveStartY = coordsOptional;
-    bool haveEndX = coordsOptional, haveEndY = coordsOptional;
-    QString name, funcName;
-    bool haveFuncName = false;
-    float start = 0, end = 0, startX = 0, startY = 0, endX = 0, endY = 0;
-    for (int i = 0; i < atts.count(); i++) {
-        const QString attrName = atts.qName(i);
-        const QString value = atts.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(attrName);
-            return false;
-        }
-        float *target = nullptr;
-        bool *present = nullptr;
-        if (attrName == QLatin1String("name")) {
-            name = value;
-            continue;
-        }
-        if (attrName == QLatin1String("funcName")) {
-            funcName = value;
-            haveFuncName = true;
-            continue;
-        }
-        if (attrName == QLatin1String("start")) {
-            target = &start;
-            present = &haveStart;
-        } else if (attrName == QLatin1String("end")) {
-            target = &end;
-            present = &haveEnd;
-        } else if (attrName == QLatin1String("startX")) {
-            target = &startX;
-            present = &haveStartX;
-        } else if (attrName == QLatin1String("startY")) {
-            target = &startY;
-            present = &haveStartY;
-        } else if (attrName == QLatin1String("endX")) {
-            target = &endX;
-            present = &haveEndX;
-        } else if (attrName == QLatin1String("endY")) {
-            target = &endY;
-            present = &haveEndY;
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(attrName);
-            return false;
-        }
-        if (!ZoltUtils::parseFloatValue(attrName, value, *target, errorText))
-            return false;
-        *present = true;
-    }
-    const struct {
-        bool present;
-        const char *message;
-    } checks[] = {{!name.isEmpty(), "Missing eqp name"},      {haveStart, "Missing start coordinate"},
-                  {haveEnd, "Missing end coordinate"},        {haveStartX, "Missing start X coordinate"},
-                  {haveStartY, "Missing start Y coordinate"}, {haveEndX, "Missing end X coordinate"},
-                  {haveEndY, "Missing end Y coordinate"}};
-    for (const auto &check : checks) {
-        if (!check.present) {
-            errorText = check.message;
-            return false;
-        }
-    }
-    float length = end - start;
+    if (DataPool::getInstance().isKyrFormat())
+        seen |= drawingCoordinates;
+    if (!AttributeTable::checkRequired(seen,
+                                       {{Name, "Missing eqp name"},
+                                        {Start, "Missing start coordinate"},
+                                        {End, "Missing end coordinate"},
+                                        {StartX, "Missing start X coordinate"},
+                                        {StartY, "Missing start Y coordinate"},
+                                        {EndX, "Missing end X coordinate"},
+                                        {EndY, "Missing end Y coordinate"}},
+                                       errorText))
+        return false;
+    float length = item.end - item.start;
     if (double(length) < 0.001)
         length = 0;
     for (BeamLinePart *part : qAsConst(currentParts)) {
-        if (!surveyOnly && !(end >= part->getStart() && start <= part->getEnd()))
+        if (!surveyOnly && !(item.end >= part->getStart() && item.start <= part->getEnd()))
             continue;
-        Eqp *eqp = new Eqp(name, start, length, startX, startY, endX, endY);
-        if (haveFuncName)
-            eqp->setFunctionalName(funcName);
+        Eqp *eqp = new Eqp(item.name, item.start, length, item.startX, item.startY, item.endX, item.endY);
+        if (seen & (1u << FuncName))
+            eqp->setFunctionalName(item.funcName);
         part->addSurveyEqp(eqp);
     }
     return true;

@@ -1,5 +1,6 @@
 #include "VacConfigParser_p.h"
 
+#include "AttributeTable_p.h"
 #include "KyrRegion.h"
 #include "ZoltUtils.h"
 
@@ -50,7 +51,7 @@ bool VacConfigParser::endElement(const QString &, const QString &, const QString
 bool VacConfigParser::processKyrRingLength(const QXmlAttributes &atts)
 {
     QString value;
-    return readSoleAttribute(atts, QStringLiteral("value"), value) &&
+    return readSoleAttribute(atts, "value", value) &&
            ZoltUtils::parseFloatValue(QStringLiteral("value"), value, ringLength, errorText);
 }
 
@@ -58,7 +59,7 @@ bool VacConfigParser::processIp(const QXmlAttributes &atts)
 {
     QString value;
     float coord = 0;
-    if (!readSoleAttribute(atts, QStringLiteral("coord"), value) ||
+    if (!readSoleAttribute(atts, "coord", value) ||
         !ZoltUtils::parseFloatValue(QStringLiteral("coord"), value, coord, errorText))
         return false;
     ipRegions.append(new KyrRegion(coord, coord, KyrRegion::RegionNone));
@@ -75,6 +76,34 @@ bool VacConfigParser::processBeamLocation(const QXmlAttributes &atts)
     return processRange(atts, true);
 }
 
+namespace
+{
+struct Range {
+    float start = 0;
+    float end = 0;
+    KyrRegion::RegionType type = KyrRegion::RegionNone;
+};
+
+bool readRegionType(Range &range, const QString &, const QString &value, QString &errorText)
+{
+    QString typeError;
+    range.type = KyrRegion::decodeType(value, typeError);
+    if (!typeError.isEmpty()) {
+        errorText = typeError;
+        return false;
+    }
+    return true;
+}
+
+enum RangeAttribute { RangeStart, RangeEnd, RangeType };
+const AttributeRule<Range> rangeRules[] = {{"start", AttributeTable::number<Range, &Range::start>},
+                                           {"end", AttributeTable::number<Range, &Range::end>},
+                                           {"type", readRegionType}};
+// Arcs have no type.
+const AttributeRule<Range> arcRules[] = {{"start", AttributeTable::number<Range, &Range::start>},
+                                         {"end", AttributeTable::number<Range, &Range::end>}};
+} // namespace
+
 // Arcs and beam locations: start and end, plus the region type for beam locations.
 bool VacConfigParser::processRange(const QXmlAttributes &atts, bool withType)
 {
@@ -82,50 +111,20 @@ bool VacConfigParser::processRange(const QXmlAttributes &atts, bool withType)
         errorText = "'start' attribute is missing";
         return false;
     }
-    float start = 0, end = 0;
-    bool haveStart = false, haveEnd = false, haveType = false;
-    KyrRegion::RegionType type = KyrRegion::RegionNone;
-    for (int i = 0; i < atts.count(); i++) {
-        const QString name = atts.qName(i);
-        const QString value = atts.value(i);
-        if (value.isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(name);
-            return false;
-        }
-        if (name == QLatin1String("start")) {
-            if (!ZoltUtils::parseFloatValue(name, value, start, errorText))
-                return false;
-            haveStart = true;
-        } else if (name == QLatin1String("end")) {
-            if (!ZoltUtils::parseFloatValue(name, value, end, errorText))
-                return false;
-            haveEnd = true;
-        } else if (withType && name == QLatin1String("type")) {
-            QString typeError;
-            type = KyrRegion::decodeType(value, typeError);
-            if (!typeError.isEmpty()) {
-                errorText = typeError;
-                return false;
-            }
-            haveType = true;
-        } else {
-            errorText = QString("Unexpected attribute <%1>").arg(name);
-            return false;
-        }
-    }
-    if (!haveStart) {
-        errorText = "'start' attribute is missing";
+    Range range;
+    unsigned seen = 0;
+    const bool ok =
+        withType ? AttributeTable::read(atts, rangeRules, AttributeWording::angled, range, errorText, &seen)
+                 : AttributeTable::read(atts, arcRules, AttributeWording::angled, range, errorText, &seen);
+    if (!ok ||
+        !AttributeTable::checkRequired(
+            seen, {{RangeStart, "'start' attribute is missing"}, {RangeEnd, "'end' attribute is missing"}},
+            errorText))
         return false;
-    }
-    if (!haveEnd) {
-        errorText = "'end' attribute is missing";
+    if (withType &&
+        !AttributeTable::checkRequired(seen, {{RangeType, "'type' attribute is missing"}}, errorText))
         return false;
-    }
-    if (withType && !haveType) {
-        errorText = "'type' attribute is missing";
-        return false;
-    }
-    (withType ? beamRegions : arcRegions).append(new KyrRegion(start, end, type));
+    (withType ? beamRegions : arcRegions).append(new KyrRegion(range.start, range.end, range.type));
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "ZoltXmlHandler_p.h"
 
+#include "AttributeTable_p.h"
 #include "ConfigFile_p.h"
 
-#include <QXmlAttributes>
 #include <QXmlInputSource>
 #include <QXmlSimpleReader>
 
@@ -118,23 +118,20 @@ bool ZoltXmlHandler::parse(QIODevice &device)
     return reader.parse(&source, false);
 }
 
-bool ZoltXmlHandler::readSoleAttribute(const QXmlAttributes &atts, const QString &attrName, QString &value)
+bool ZoltXmlHandler::readSoleAttribute(const QXmlAttributes &atts, const char *attrName, QString &value)
 {
     if (atts.count() == 0) {
-        errorText = QString("'%1' attribute is missing").arg(attrName);
+        errorText = QString("'%1' attribute is missing").arg(QLatin1String(attrName));
         return false;
     }
-    for (int i = 0; i < atts.count(); i++) {
-        const QString name = atts.qName(i);
-        if (atts.value(i).isEmpty()) {
-            errorText = QString("Empty value for <%1> attribute").arg(name);
-            return false;
-        }
-        if (name != attrName) {
-            errorText = QString("Unexpected attribute <%1>").arg(name);
-            return false;
-        }
-        value = atts.value(i);
-    }
-    return true;
+    const AttributeRule<QString> rules[] = {{attrName, AttributeTable::value}};
+    return AttributeTable::read(atts, rules, AttributeWording::angled, value, errorText);
+}
+
+QString ZoltXmlHandler::readNamedAttribute(const QXmlAttributes &atts, const char *attrName)
+{
+    QString value;
+    const AttributeRule<QString> rules[] = {{attrName, AttributeTable::value}};
+    AttributeTable::read(atts, rules, AttributeWording::tableOnly, value, errorText);
+    return value;
 }

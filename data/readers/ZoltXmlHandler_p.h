@@ -37,7 +37,9 @@ protected:
     // Reads an element whose only allowed attribute is attrName into value.
     // False, with the reader's error text, when it is missing, empty or joined
     // by another attribute.
-    bool readSoleAttribute(const QXmlAttributes &atts, const QString &attrName, QString &value);
+    bool readSoleAttribute(const QXmlAttributes &atts, const char *attrName, QString &value);
+    // The value of attrName, empty when it is missing; other attributes are ignored.
+    QString readNamedAttribute(const QXmlAttributes &atts, const char *attrName);
 
     // Extra clean-up of a reader after error() or fatalError().
     virtual void onError() {}
