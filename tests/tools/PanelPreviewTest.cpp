@@ -282,9 +282,9 @@ TEST(PanelPreviewTest, ScaleAndDeviceBoxes)
     valve.joint = QPoint(87, 50);
     valve.hasJoint = true;
     PanelDeviceBox gauge;
-    gauge.rect = QRect(140, 20, 11, 11);
+    gauge.rect = QRect(182, 20, 11, 11);
     gauge.name = "VG.1";
-    gauge.joint = QPoint(145, 50);
+    gauge.joint = QPoint(187, 50);
     gauge.hasJoint = true;
     const QImage image = render(document, PanelColorTable::builtin(), 2.0, {valve, gauge});
     ASSERT_EQ(image.size(), QSize(400, 200));
@@ -295,10 +295,12 @@ TEST(PanelPreviewTest, ScaleAndDeviceBoxes)
     // The valve box sits on the pipe and hides it; its outline is dark.
     EXPECT_EQ(rgb(image, 2 * 87, 2 * 50), qRgb(255, 255, 255));
     EXPECT_EQ(rgb(image, 2 * 80, 2 * 50), qRgb(30, 30, 30));
-    // Names go away from the pipe: below the valve, above the gauge.
-    EXPECT_GT(inkIn(image, QRect(2 * 80, 2 * 58 + 2, 30, 2 * 40), bg), 10);
-    EXPECT_GT(inkIn(image, QRect(2 * 140, 0, 22, 2 * 20 - 2), bg), 10);
-    EXPECT_EQ(inkIn(image, QRect(2 * 140, 2 * 31 + 2, 22, 2 * 49 - 2 * 31 - 4), bg), 0);
+    // Names go away from the pipe where there is room: below the valve,
+    // above the gauge, and nowhere else.
+    EXPECT_GT(inkIn(image, QRect(2 * 72, 2 * 58, 2 * 30, 2 * 12), bg), 10);
+    EXPECT_EQ(inkIn(image, QRect(2 * 72, 2 * 30, 2 * 30, 2 * 12), bg), 0);
+    EXPECT_GT(inkIn(image, QRect(2 * 176, 2 * 8, 2 * 23, 2 * 11), bg), 10);
+    EXPECT_EQ(inkIn(image, QRect(2 * 176, 2 * 32, 2 * 23, 2 * 16), bg), 0);
 }
 
 TEST(PanelPreviewTest, SvgIsXmlAndHoldsThePipes)

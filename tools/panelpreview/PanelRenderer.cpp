@@ -2,10 +2,12 @@
 
 #include <QFile>
 #include <QFontMetrics>
+#include <QHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSvgGenerator>
+#include <QVector>
 
 #include <cmath>
 
@@ -39,6 +41,52 @@ QColor PanelRenderer::color(const QString &name)
     return PanelColorTable::fallback();
 }
 
+namespace
+{
+// Areas already drawn on, found by a grid of cells so that placing the
+// names of thousands of devices stays linear.
+class Obstacles
+{
+public:
+    void add(const QRect &r)
+    {
+        forCells(r, [&](quint64 key) {
+            cells[key].append(r);
+            return true;
+        });
+    }
+    bool isFree(const QRect &r) const
+    {
+        return forCells(r, [&](quint64 key) {
+            const auto it = cells.constFind(key);
+            if (it == cells.constEnd())
+                return true;
+            for (const QRect &other : *it) {
+                if (other.intersects(r))
+                    return false;
+            }
+            return true;
+        });
+    }
+
+private:
+    static constexpr int cellSize = 64;
+    static int cellOf(int v) { return v >= 0 ? v / cellSize : -((-v - 1) / cellSize) - 1; }
+    // Calls f for each cell the rectangle touches while f returns true.
+    template <typename F> static bool forCells(const QRect &r, F f)
+    {
+        for (int cy = cellOf(r.top()); cy <= cellOf(r.bottom()); ++cy) {
+            for (int cx = cellOf(r.left()); cx <= cellOf(r.right()); ++cx) {
+                if (!f((quint64(quint32(cx)) << 32) | quint32(cy)))
+                    return false;
+            }
+        }
+        return true;
+    }
+    QHash<quint64, QVector<QRect>> cells;
+};
+} // namespace
+
 void PanelRenderer::paint(QPainter &painter)
 {
     drawnShapes = 0;
@@ -47,22 +95,57 @@ void PanelRenderer::paint(QPainter &painter)
     // Crisp pipes and boxes as on a panel; only texts are smoothed.
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.fillRect(QRect(QPoint(0, 0), document.getSize()), color(document.getBackColor()));
+    const QRect panel(QPoint(0, 0), document.getSize());
+    painter.fillRect(panel, color(document.getBackColor()));
+    Obstacles drawn;
     for (const PanelShape &shape : document.getShapes()) {
-        paintShape(painter, shape);
+        drawn.add(paintShape(painter, shape));
         ++drawnShapes;
     }
-    for (const PanelDeviceBox &box : qAsConst(devices))
-        paintDevice(painter, box);
+    for (const PanelDeviceBox &box : qAsConst(devices)) {
+        if (box.rect.isEmpty())
+            continue;
+        painter.fillRect(box.rect, deviceFill);
+        painter.setPen(QPen(deviceLine, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(box.rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        drawn.add(box.rect);
+    }
+    // Names where they fit: beside their box, first on the side away from
+    // the pipe, never over another text, box, pipe or name. A name with no
+    // room is left out; the box still shows the device.
+    QFont font = painter.font();
+    font.setPixelSize(7);
+    painter.setFont(font);
+    painter.setPen(deviceText);
+    const QFontMetrics metrics = painter.fontMetrics();
+    for (const PanelDeviceBox &box : qAsConst(devices)) {
+        if (box.rect.isEmpty() || box.name.isEmpty())
+            continue;
+        const QSize size(metrics.horizontalAdvance(box.name), metrics.height());
+        const int left = box.rect.center().x() - size.width() / 2;
+        const QRect below(QPoint(left, box.rect.bottom() + 2), size);
+        const QRect above(QPoint(left, box.rect.top() - 1 - size.height()), size);
+        const QRect right(QPoint(box.rect.right() + 3, box.rect.center().y() - size.height() / 2), size);
+        const QRect leftSide(QPoint(box.rect.left() - 2 - size.width(), right.top()), size);
+        const bool pipeBelow = box.hasJoint && box.joint.y() > box.rect.bottom();
+        for (const QRect &place : {pipeBelow ? above : below, pipeBelow ? below : above, right, leftSide}) {
+            if (panel.contains(place) && drawn.isFree(place)) {
+                painter.drawText(QPoint(place.left(), place.top() + metrics.ascent()), box.name);
+                drawn.add(place);
+                break;
+            }
+        }
+    }
     painter.restore();
 }
 
-void PanelRenderer::paintShape(QPainter &painter, const PanelShape &shape)
+QRect PanelRenderer::paintShape(QPainter &painter, const PanelShape &shape)
 {
     switch (shape.kind) {
     case PanelShape::Rectangle: {
         if (shape.rect.isEmpty())
-            return;
+            return QRect();
         if (shape.filled)
             painter.fillRect(shape.rect, color(shape.backColor));
         QPen pen(color(shape.foreColor), 1);
@@ -71,10 +154,11 @@ void PanelRenderer::paintShape(QPainter &painter, const PanelShape &shape)
         painter.setBrush(Qt::NoBrush);
         // The outline lies on the rectangle's outermost pixels.
         painter.drawRect(QRectF(shape.rect).adjusted(0.5, 0.5, -0.5, -0.5));
-        return;
+        return shape.rect;
     }
     case PanelShape::Line: {
-        QPen pen(color(shape.foreColor), qMax(1, shape.lineWidth));
+        const int width = qMax(1, shape.lineWidth);
+        QPen pen(color(shape.foreColor), width);
         pen.setCapStyle(Qt::FlatCap);
         pen.setJoinStyle(Qt::BevelJoin);
         painter.setPen(pen);
@@ -91,11 +175,13 @@ void PanelRenderer::paintShape(QPainter &painter, const PanelShape &shape)
             end.ry() -= 0.5;
         }
         painter.drawLine(start, end);
-        return;
+        return QRect(shape.start, shape.end)
+            .normalized()
+            .adjusted(-width / 2, -width / 2, width / 2, width / 2);
     }
     case PanelShape::Text: {
         if (shape.text.isEmpty())
-            return;
+            return QRect();
         QFont font;
         if (shape.font.isEmpty() || !font.fromString(shape.font))
             font = QFont();
@@ -103,44 +189,10 @@ void PanelRenderer::paintShape(QPainter &painter, const PanelShape &shape)
         painter.setPen(color(shape.foreColor));
         const QFontMetrics metrics = painter.fontMetrics();
         painter.drawText(QPoint(shape.rect.left(), shape.rect.top() + metrics.ascent()), shape.text);
-        return;
+        return QRect(shape.rect.topLeft(), QSize(metrics.horizontalAdvance(shape.text), metrics.height()));
     }
     }
-}
-
-void PanelRenderer::paintDevice(QPainter &painter, const PanelDeviceBox &box)
-{
-    if (box.rect.isEmpty())
-        return;
-    painter.fillRect(box.rect, deviceFill);
-    painter.setPen(QPen(deviceLine, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(box.rect).adjusted(0.5, 0.5, -0.5, -0.5));
-    if (box.name.isEmpty())
-        return;
-    // Names run upright beside their box, away from the pipe, so that the
-    // names of neighbouring devices do not overlap.
-    QFont font = painter.font();
-    font.setPixelSize(8);
-    painter.setFont(font);
-    painter.setPen(deviceText);
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int length = metrics.horizontalAdvance(box.name);
-    const bool above = box.hasJoint && box.joint.y() > box.rect.bottom();
-    const int centreX = box.rect.left() + box.rect.width() / 2;
-    painter.save();
-    if (above) {
-        // Read from bottom to top, ending above the box.
-        painter.translate(centreX + (metrics.ascent() - metrics.descent()) / 2, box.rect.top() - 2);
-        painter.rotate(-90);
-        painter.drawText(QPoint(0, 0), box.name);
-    } else {
-        painter.translate(centreX + (metrics.ascent() - metrics.descent()) / 2,
-                          box.rect.bottom() + 3 + length);
-        painter.rotate(-90);
-        painter.drawText(QPoint(0, 0), box.name);
-    }
-    painter.restore();
+    return QRect();
 }
 
 bool PanelRenderer::writePng(const QString &fileName, QString &error)

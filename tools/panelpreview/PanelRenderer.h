@@ -18,8 +18,8 @@ class QPainter;
 struct PanelDeviceBox {
     QRect rect;
     QString name;
-    // Where the widget meets its pipe; the name is written on the far side
-    // of the box. Without a joint the name goes below.
+    // Where the widget meets its pipe; the name goes on the far side of the
+    // box where there is room. Without a joint it goes below first.
     QPoint joint;
     bool hasJoint = false;
 };
@@ -54,8 +54,8 @@ public:
 
 private:
     QColor color(const QString &name);
-    void paintShape(QPainter &painter, const PanelShape &shape);
-    void paintDevice(QPainter &painter, const PanelDeviceBox &box);
+    // Paints one shape; returns the area it covers.
+    QRect paintShape(QPainter &painter, const PanelShape &shape);
 
     const PanelDocument &document;
     const PanelColorTable &colors;

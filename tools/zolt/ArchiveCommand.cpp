@@ -31,12 +31,14 @@ namespace
 {
 int archive(const QStringList &args);
 
-const ZoltCommand command("archive", "archive FILE.csv [--at TIME --dp NAME]",
+const ZoltCommand command("archive",
+                          "feed archived value changes to a state archive and print times or a state",
+                          "archive FILE.csv [--at TIME --dp NAME] [--json]",
                           "zolt archive examples/archive/valves.csv --at 2026-03-02T10:00:01.000 --dp VVS.A1",
                           archive);
 
 const char *const usageText =
-    "usage: zolt archive FILE.csv [--at TIME --dp NAME]\n"
+    "usage: zolt archive FILE.csv [--at TIME --dp NAME] [--json]\n"
     "  FILE.csv    value changes, one a line: dp,dpe,time,value\n"
     "              time: ISO 8601 local time with milliseconds (2026-03-02T10:00:00.500),\n"
     "                    or with an offset from UTC (2026-10-25T02:30:00.000+01:00)\n"
@@ -47,7 +49,8 @@ const char *const usageText =
     "  Without --at: prints every recorded time stamp.\n"
     "  --at TIME --dp NAME: prints the state of data point NAME at TIME (the state\n"
     "              of its last change not later than TIME) and its previous and next\n"
-    "              recorded time stamps with their positions among all of them.\n";
+    "              recorded time stamps with their positions among all of them.\n"
+    "  --json      accepted as by the other commands: the output is JSON anyway.\n";
 
 int usage(const QString &message)
 {
@@ -426,6 +429,8 @@ int archive(const QStringList &args)
                 return usage(QString("%1 needs a value").arg(a));
             (a == "--at" ? atText : dp) = args[++i];
             (a == "--at" ? hasAt : hasDp) = true;
+        } else if (a == "--json") {
+            // The output is one JSON document already.
         } else if (a == "-h" || a == "--help") {
             QTextStream(stdout) << usageText;
             return 0;

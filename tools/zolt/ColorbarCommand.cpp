@@ -19,6 +19,7 @@ namespace
 int colorbar(const QStringList &args);
 
 const ZoltCommand command("colorbar",
+                          "render the colour scale plug-in offscreen and convert values to colours",
                           "colorbar [--rule VALUE=COLOUR]... [--log] [--vertical] [--labels] [--size WxH] "
                           "[--out FILE.png] [--convert VALUE]...",
                           "zolt colorbar --rule 0=green --rule 100=red --labels --size 400x60 --out bar.png",

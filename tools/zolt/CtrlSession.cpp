@@ -7,10 +7,38 @@
 #include <IntegerVar.h>
 #include <TextVar.h>
 
+#include <BitVar.h>
+#include <DataPool.h>
+
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <cstdio>
+#include <dlfcn.h>
+
+// The pool writes its dump files below the directory it loads from. To send
+// them elsewhere without writing into the configuration directory (which may
+// be read-only or shared), the load goes through a directory of links to the
+// configuration's files whose debug_info links to the chosen directory.
+struct CtrlSession::DebugStage {
+    QTemporaryDir dir;
+};
+
+namespace
+{
+// The ZoltData file this tool is linked with; empty when it cannot be told.
+QString linkedZoltData()
+{
+    Dl_info info;
+    if (!dladdr(reinterpret_cast<void *>(&DataPool::getInstance), &info) || !info.dli_fname)
+        return QString();
+    return QFile::decodeName(info.dli_fname);
+}
+} // namespace
 
 CtrlSession::CtrlSession()
 {
@@ -43,7 +71,11 @@ bool CtrlSession::loadExtension(const QString &name, QString &error, QString *lo
     std::vector<std::string> searchDirs;
     for (const QString &dir : dirs)
         searchDirs.push_back(dir.toStdString());
-    const std::string path = CtrlHost::findLibrary(name.toStdString(), searchDirs);
+    // A second copy of ZoltData would hold a second model, which the
+    // commands reading the model through its classes would never see.
+    const QString linked = name == QLatin1String("ZoltData") ? linkedZoltData() : QString();
+    const std::string path = !linked.isEmpty() ? QFile::encodeName(linked).toStdString()
+                                               : CtrlHost::findLibrary(name.toStdString(), searchDirs);
     if (path.empty()) {
         error = QString("cannot find library \"%1\" (searched %2)").arg(name, dirs.join(", "));
         return false;
@@ -90,6 +122,79 @@ int CtrlSession::callInit(const QString &function, const QString &dir, QStringLi
         messages.append(text);
     }
     return result;
+}
+
+bool CtrlSession::loadConfiguration(const QString &dir, const QString &debugDir, ConfigLoad &result,
+                                    QString &error, const std::function<void()> &afterPassive)
+{
+    QString loadDir = dir;
+    if (!debugDir.isEmpty()) {
+        if (!QDir().mkpath(debugDir) || !QFileInfo(debugDir).isWritable()) {
+            error = QString("cannot write to the debug directory %1").arg(debugDir);
+            return false;
+        }
+        auto stage = std::make_unique<DebugStage>();
+        if (!stage->dir.isValid()) {
+            error = QString("cannot make a temporary directory: %1").arg(stage->dir.errorString());
+            return false;
+        }
+        const QFileInfoList entries = QDir(dir).entryInfoList(QDir::Files | QDir::Hidden);
+        for (const QFileInfo &entry : entries)
+            QFile::link(entry.absoluteFilePath(), stage->dir.filePath(entry.fileName()));
+        if (!QFile::link(QFileInfo(debugDir).absoluteFilePath(), stage->dir.filePath("debug_info"))) {
+            error = QString("cannot link the debug directory %1").arg(debugDir);
+            return false;
+        }
+        loadDir = stage->dir.path();
+        debugStage = std::move(stage);
+    }
+    result.passive = callInit("ZoltEqpInitPassive", loadDir, result.passiveMessages);
+    if (afterPassive)
+        afterPassive();
+    result.active = callInit("ZoltEqpInitActive", loadDir, result.activeMessages);
+    if (loadDir != dir) {
+        // Messages name the files as the user gave them.
+        for (QStringList *messages : {&result.passiveMessages, &result.activeMessages}) {
+            for (QString &message : *messages)
+                message.replace(loadDir, dir);
+        }
+    }
+    return true;
+}
+
+bool CtrlSession::setDebugModes(const QStringList &modes, QString &error)
+{
+    for (const QString &mode : modes) {
+        ExprList call;
+        call.append(CtrlExpr::constant(new TextVar(latin1(mode)), "mode"));
+        call.append(CtrlExpr::constant(new BitVar(true), "flag"));
+        if (callInt("ZoltSetDebugMode", &call) != 1) {
+            error = QString("unknown debug mode %1").arg(mode);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CtrlSession::keepErrors()
+{
+    ErrHdl::setListener([this](const ErrClass &err) {
+        keptErrors.append(QString("%1: %2").arg(QString::fromLatin1(err.getNote2().c_str()),
+                                                QString::fromLatin1(err.getNote3().c_str())));
+    });
+}
+
+QStringList CtrlSession::takeErrors()
+{
+    QStringList errors;
+    errors.swap(keptErrors);
+    return errors;
+}
+
+CharString CtrlSession::latin1(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return CharString(bytes.constData(), std::size_t(bytes.size()));
 }
 
 QString CtrlSession::jsonString(const QString &text)

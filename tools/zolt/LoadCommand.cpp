@@ -10,30 +10,33 @@
 #include "MainPart.h"
 #include "Sector.h"
 
-#include <BitVar.h>
 #include <CtrlExpr.h>
 #include <ExprList.h>
 #include <TextVar.h>
 
-#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
-
-#include <dlfcn.h>
-#include <sys/stat.h>
 
 namespace
 {
 int load(const QStringList &args);
 
-const ZoltCommand command("load", "load DIR [--data-part NAME] [--debug MODE]...", "zolt load examples/ring",
-                          load);
+const ZoltCommand command("load", "load a configuration directory and print its results and messages",
+                          "load DIR [--data-part NAME] [--debug MODE]... [--debug-dir DIR] [--json]",
+                          "zolt load examples/ring", load);
 
 const char *const usageText =
-    "usage: zolt load DIR [--data-part NAME] [--debug MODE]...\n"
+    "usage: zolt load DIR [--data-part NAME] [--debug MODE]... [--debug-dir DIR] [--json]\n"
     "  DIR               configuration directory (zoltGeoConfig.xml, zoltGeoSurvey.xml, ...)\n"
     "  --data-part NAME  data part this process works on; lines of other data parts are hidden\n"
     "  --debug MODE      switch a debug area on: data, mainView, axis, history, synoptic,\n"
-    "                    profile, sms (data also writes the dumps into DIR/debug_info)\n";
+    "                    profile, sms (data also writes the dump files, into DIR/debug_info)\n"
+    "  --debug-dir DIR   write the dump files into this directory instead (created if missing)\n"
+    "  --json            print one JSON document: results, lines, counts, messages, status\n"
+    "Exit status 0 when both the passive and the active load succeed, 1 when one fails,\n"
+    "2 for a usage mistake.\n";
 
 int usageError(const QString &message)
 {
@@ -42,50 +45,95 @@ int usageError(const QString &message)
     return 2;
 }
 
-CharString latin1(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return CharString(bytes.constData(), std::size_t(bytes.size()));
-}
+struct LineSummary {
+    QString name;
+    int parts;
+    int items;
+    QStringList flags;
+};
 
-// Whether the host loaded the very library file this tool is linked with:
-// then both share one model, and the summary below can read it.
-bool isLinkedLibrary(const QString &loadedPath)
+QList<LineSummary> lineSummaries()
 {
-    Dl_info info;
-    if (!dladdr(reinterpret_cast<void *>(&DataPool::getInstance), &info) || !info.dli_fname)
-        return false;
-    struct stat linked, loaded;
-    return ::stat(info.dli_fname, &linked) == 0 &&
-           ::stat(QFile::encodeName(loadedPath).constData(), &loaded) == 0 &&
-           linked.st_dev == loaded.st_dev && linked.st_ino == loaded.st_ino;
-}
-
-void printLines(QTextStream &out)
-{
-    const DataPool &pool = DataPool::getInstance();
-    for (const BeamLine *line : pool.getLines()) {
-        int items = 0;
+    QList<LineSummary> summaries;
+    for (const BeamLine *line : DataPool::getInstance().getLines()) {
+        LineSummary s{line->getName(), line->getParts().count(), 0, {}};
         for (const BeamLinePart *part : line->getParts())
-            items += part->getEqpCount();
-        QStringList flags;
+            s.items += part->getEqpCount();
         if (line->isCircle())
-            flags << "circle";
+            s.flags << "circle";
         if (line->isHidden())
-            flags << "hidden";
+            s.flags << "hidden";
         if (line->isNotUsed())
-            flags << "not used";
-        out << QString("  line %1%2: %3 parts, %4 items\n")
-                   .arg(line->getName(), flags.isEmpty() ? QString() : QString(" (%1)").arg(flags.join(", ")),
-                        QString::number(line->getParts().count()), QString::number(items));
+            s.flags << "not used";
+        summaries.append(s);
     }
+    return summaries;
+}
+
+void printText(const QString &dir, const CtrlSession::ConfigLoad &result, const QList<LineSummary> &lines)
+{
+    QTextStream out(stdout);
+    out << "passive: " << result.passive << "\n";
+    for (const LineSummary &s : lines) {
+        out << QString("  line %1%2: %3 parts, %4 items\n")
+                   .arg(s.name, s.flags.isEmpty() ? QString() : QString(" (%1)").arg(s.flags.join(", ")),
+                        QString::number(s.parts), QString::number(s.items));
+    }
+    for (const QString &message : result.passiveMessages)
+        out << "message: " << message << "\n";
+    out << "active: " << result.active << "\n";
+    // Counts of a failed active load would describe a half-filled model.
+    if (result.active == 1) {
+        out << QString("  %1 main parts, %2 sectors, %3 controllers\n")
+                   .arg(QString::number(MainPart::getDict().count()),
+                        QString::number(Sector::getDict().count()),
+                        QString::number(DataPool::getInstance().getControllers().count()));
+    }
+    for (const QString &message : result.activeMessages)
+        out << "message: " << message << "\n";
+    out.flush();
+    if (!result.succeeded()) {
+        QTextStream(stderr) << QString("zolt load: the load of %1 failed (passive %2, active %3)\n")
+                                   .arg(dir, QString::number(result.passive), QString::number(result.active));
+    }
+}
+
+void printJson(const QString &dir, const CtrlSession::ConfigLoad &result, const QList<LineSummary> &lineList)
+{
+    QJsonObject doc;
+    doc["dir"] = dir;
+    doc["passive"] = result.passive;
+    QJsonArray lines;
+    for (const LineSummary &s : lineList) {
+        lines.append(QJsonObject{{"name", s.name},
+                                 {"parts", s.parts},
+                                 {"items", s.items},
+                                 {"flags", QJsonArray::fromStringList(s.flags)}});
+    }
+    doc["lines"] = lines;
+    doc["active"] = result.active;
+    if (result.active == 1) {
+        doc["mainParts"] = MainPart::getDict().count();
+        doc["sectors"] = Sector::getDict().count();
+        doc["controllers"] = DataPool::getInstance().getControllers().count();
+    }
+    QJsonArray messages;
+    for (const QString &m : result.passiveMessages)
+        messages.append(QJsonObject{{"phase", "passive"}, {"text", m}});
+    for (const QString &m : result.activeMessages)
+        messages.append(QJsonObject{{"phase", "active"}, {"text", m}});
+    doc["messages"] = messages;
+    doc["status"] = result.succeeded() ? 0 : 1;
+    QTextStream(stdout) << QJsonDocument(doc).toJson(QJsonDocument::Indented);
 }
 
 int load(const QStringList &args)
 {
     QString dir;
     QString dataPart;
+    QString debugDir;
     bool haveDataPart = false;
+    bool json = false;
     QStringList debugModes;
     for (int i = 0; i < args.count(); i++) {
         const QString &arg = args.at(i);
@@ -93,16 +141,23 @@ int load(const QStringList &args)
             QTextStream(stdout) << usageText;
             return 0;
         }
-        if (arg == QLatin1String("--data-part") || arg == QLatin1String("--debug")) {
+        if (arg == QLatin1String("--data-part") || arg == QLatin1String("--debug") ||
+            arg == QLatin1String("--debug-dir")) {
             if (i + 1 >= args.count())
                 return usageError(QString("%1 needs a value").arg(arg));
             const QString &value = args.at(++i);
             if (arg == QLatin1String("--debug")) {
                 debugModes.append(value);
+            } else if (arg == QLatin1String("--debug-dir")) {
+                if (value.isEmpty())
+                    return usageError("--debug-dir needs a directory");
+                debugDir = value;
             } else {
                 dataPart = value;
                 haveDataPart = true;
             }
+        } else if (arg == QLatin1String("--json")) {
+            json = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             return usageError(QString("unknown option %1").arg(arg));
         } else if (dir.isEmpty()) {
@@ -117,47 +172,29 @@ int load(const QStringList &args)
     CtrlSession session;
     session.getThread().setLocation("zolt load");
     QString why;
-    QString libraryPath;
-    if (!session.loadExtension("ZoltData", why, &libraryPath)) {
+    if (!session.loadExtension("ZoltData", why)) {
         QTextStream(stderr) << "zolt load: " << why << "\n";
         return 1;
     }
-    const bool summary = isLinkedLibrary(libraryPath);
-    for (const QString &mode : qAsConst(debugModes)) {
-        ExprList call;
-        call.append(CtrlExpr::constant(new TextVar(latin1(mode)), "mode"));
-        call.append(CtrlExpr::constant(new BitVar(true), "flag"));
-        if (session.callInt("ZoltSetDebugMode", &call) != 1)
-            return usageError(QString("unknown debug mode %1").arg(mode));
-    }
+    if (!session.setDebugModes(debugModes, why))
+        return usageError(why);
     if (haveDataPart) {
         ExprList call;
-        call.append(CtrlExpr::constant(new TextVar(latin1(dataPart)), "partName"));
+        call.append(CtrlExpr::constant(new TextVar(CtrlSession::latin1(dataPart)), "partName"));
         session.callInt("ZoltSetDataPart", &call);
     }
 
-    QTextStream out(stdout);
-    QStringList messages;
-    const int passive = session.callInit("ZoltEqpInitPassive", dir, messages);
-    out << "passive: " << passive << "\n";
-    if (summary)
-        printLines(out);
-    for (const QString &message : qAsConst(messages))
-        out << "message: " << message << "\n";
-
-    // The active load runs whatever the passive result; the pool itself
-    // refuses it after a failed passive load, with its message.
-    messages.clear();
-    const int active = session.callInit("ZoltEqpInitActive", dir, messages);
-    out << "active: " << active << "\n";
-    if (active >= 0 && summary) {
-        out << QString("  %1 main parts, %2 sectors, %3 controllers\n")
-                   .arg(QString::number(MainPart::getDict().count()),
-                        QString::number(Sector::getDict().count()),
-                        QString::number(DataPool::getInstance().getControllers().count()));
+    CtrlSession::ConfigLoad result;
+    // The lines as the passive load left them, before devices join them.
+    QList<LineSummary> lines;
+    if (!session.loadConfiguration(dir, debugDir, result, why, [&lines]() { lines = lineSummaries(); })) {
+        QTextStream(stderr) << "zolt load: " << why << "\n";
+        return 1;
     }
-    for (const QString &message : qAsConst(messages))
-        out << "message: " << message << "\n";
-    return passive > 0 && active == 1 ? 0 : 1;
+    if (json)
+        printJson(dir, result, lines);
+    else
+        printText(dir, result, lines);
+    return result.succeeded() ? 0 : 1;
 }
 } // namespace

@@ -51,6 +51,7 @@ int runScript(const QStringList &args)
     return 0;
 }
 
-const ZoltCommand command("run", "run SCRIPT|-", "zolt run tests/fixtures/ctrl-golden/ring-all-functions.ctl",
+const ZoltCommand command("run", "run a CTRL script (a subset) against the extension libraries",
+                          "run SCRIPT|-", "zolt run tests/fixtures/ctrl-golden/ring-all-functions.ctl",
                           runScript);
 } // namespace

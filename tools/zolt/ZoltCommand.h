@@ -13,12 +13,16 @@ public:
     // Returns the process exit status.
     using Handler = int (*)(const QStringList &args);
 
-    ZoltCommand(const char *name, const char *usage, const char *example, Handler handler);
+    // purpose: one line for the tool's help; usage: the command's synopsis
+    // without "zolt"; example: a complete command line.
+    ZoltCommand(const char *name, const char *purpose, const char *usage, const char *example,
+                Handler handler);
 
     static const QList<const ZoltCommand *> &all();
     static const ZoltCommand *find(const QString &name);
 
     const char *name;
+    const char *purpose;
     const char *usage;
     const char *example;
     Handler handler;

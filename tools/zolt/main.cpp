@@ -2,13 +2,19 @@
 #include "ZoltCommand.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <memory>
 
-namespace {
+#ifndef ZOLT_VERSION
+#define ZOLT_VERSION "unknown"
+#endif
+
+namespace
+{
 QList<const ZoltCommand *> &registry()
 {
     static QList<const ZoltCommand *> commands;
@@ -17,23 +23,34 @@ QList<const ZoltCommand *> &registry()
 
 void printHelp(QTextStream &out)
 {
-    out << "usage: zolt COMMAND [ARGS...]\n\ncommands:\n";
+    out << "usage: zolt COMMAND [ARGS...]    drive the Zolt extensions without the platform\n"
+           "       zolt COMMAND --help       the options of one command\n"
+           "       zolt --version\n\ncommands:\n";
     QList<const ZoltCommand *> commands = ZoltCommand::all();
     std::sort(commands.begin(), commands.end(),
               [](const ZoltCommand *a, const ZoltCommand *b) { return qstrcmp(a->name, b->name) < 0; });
     for (const ZoltCommand *c : commands) {
-        out << "  " << c->usage << "\n      e.g. " << c->example << "\n";
+        out << "  " << QString::fromLatin1(c->name).leftJustified(10) << c->purpose << "\n"
+            << "            zolt " << c->usage << "\n"
+            << "            e.g. " << c->example << "\n";
     }
+    out << "\nExit status: 0 done, 1 failed (a load, a name that does not exist, a file),\n"
+           "2 usage mistake. Extension libraries are searched in ZOLT_LIB_PATH, then in\n"
+           "../lib beside the tool; ZoltData is always the copy the tool is linked with.\n";
 }
 } // namespace
 
-ZoltCommand::ZoltCommand(const char *name, const char *usage, const char *example, Handler handler)
-    : name(name), usage(usage), example(example), handler(handler)
+ZoltCommand::ZoltCommand(const char *name, const char *purpose, const char *usage, const char *example,
+                         Handler handler)
+    : name(name), purpose(purpose), usage(usage), example(example), handler(handler)
 {
     registry().append(this);
 }
 
-const QList<const ZoltCommand *> &ZoltCommand::all() { return registry(); }
+const QList<const ZoltCommand *> &ZoltCommand::all()
+{
+    return registry();
+}
 
 const ZoltCommand *ZoltCommand::find(const QString &name)
 {
@@ -50,15 +67,32 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt wants a private runtime directory and warns on every run without
+    // one, as on a fresh machine or in a container: give it one of our own
+    // for the run.
+    std::unique_ptr<QTemporaryDir> runtimeDir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtimeDir.reset(new QTemporaryDir);
+        if (runtimeDir->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
+    }
     QApplication app(argc, argv);
     QStringList args = app.arguments();
     args.removeFirst();
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (args.isEmpty() || args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
+    if (args.isEmpty()) {
+        printHelp(err);
+        return 2;
+    }
+    if (args.first() == "--help" || args.first() == "-h" || args.first() == "help") {
         printHelp(out);
-        return args.isEmpty() ? 2 : 0;
+        return 0;
+    }
+    if (args.first() == "--version") {
+        out << "zolt " << ZOLT_VERSION << "\n";
+        return 0;
     }
     const ZoltCommand *command = ZoltCommand::find(args.first());
     if (!command) {

@@ -1,0 +1,278 @@
+// zolt synoptic on the shipped examples, run as a user runs it: the panel
+// file, its preview by pixels and as SVG, the widget rows, and the failures.
+#include "PanelColorTable.h"
+#include "PanelDocument.h"
+#include "PanelRenderer.h"
+#include "ToolRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+namespace
+{
+const QString examples = ZOLT_EXAMPLES_DIR;
+
+QColor tableColor(const char *name)
+{
+    QColor c;
+    EXPECT_TRUE(PanelColorTable::builtin().resolve(name, c)) << name;
+    return c;
+}
+
+QJsonObject jsonOf(const ToolRun &run)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << run.out.toStdString();
+    return doc.object();
+}
+
+PanelDocument readPanel(const QString &path)
+{
+    PanelDocument document;
+    QString error;
+    EXPECT_TRUE(document.load(path, error)) << error.toStdString();
+    return document;
+}
+
+int countIn(const QString &path, const QByteArray &what)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll().count(what);
+}
+} // namespace
+
+// The main part of the straight lines that shows the most: a transfer line
+// joined to the ring, a child line joined to it, borders, devices.
+TEST(SynopticCommandTest, MainPartOfTheLinesWithPreviews)
+{
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath("out/panels");
+    const QString png = tmp.filePath("rb2.png");
+    const QString svg = tmp.filePath("rb2.svg");
+    const QStringList args{"synoptic",    examples + "/lines",
+                           "--main-part", "RB2",
+                           "--out",       out,
+                           "--png",       png,
+                           "--svg",       svg,
+                           "--scale",     "2"};
+    const ToolRun run = runZolt(args);
+    ASSERT_EQ(run.status, 0) << describe(args, run);
+    const QRegularExpressionMatch m =
+        QRegularExpression("^panel: (.*/AutoSyn_1_1_\\d+\\.xml)\nnatures: VGP, VVS\npng: (.*)\nsvg: (.*)\n$")
+            .match(run.out);
+    ASSERT_TRUE(m.hasMatch()) << describe(args, run);
+    const QString panel = m.captured(1);
+    EXPECT_EQ(QFileInfo(panel).absolutePath(), QFileInfo(out).absoluteFilePath());
+    EXPECT_TRUE(run.err.isEmpty()) << describe(args, run);
+    // Only the panel file stays in the output directory.
+    EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{QFileInfo(panel).fileName()});
+
+    // Every shape of the generated file is read and drawn.
+    const PanelDocument document = readPanel(panel);
+    EXPECT_EQ(document.getShapes().size(), countIn(panel, "<shape "));
+    const PanelColorTable colors = PanelColorTable::builtin();
+    PanelRenderer renderer(document, colors);
+    QImage check(renderer.getPictureSize(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&check);
+    renderer.paint(painter);
+    painter.end();
+    EXPECT_EQ(renderer.getDrawnShapes(), countIn(panel, "<shape "));
+    EXPECT_TRUE(renderer.getUnknownColors().isEmpty()) << renderer.getUnknownColors().join(' ').toStdString();
+
+    // The picture: the pipes in their colour along their lines (boxes and
+    // texts may hide a few pixels), sector borders, passive elements.
+    const QImage image(png);
+    ASSERT_EQ(image.size(), document.getSize() * 2);
+    const QRgb pipe = tableColor("vacSynPipe").rgb();
+    int pipes = 0, onPipe = 0, samples = 0;
+    int borders = 0;
+    for (const PanelShape &s : document.getShapes()) {
+        if (s.kind == PanelShape::Line && s.foreColor == "vacSynPipe" && s.start.y() == s.end.y()) {
+            ++pipes;
+            for (int x = s.start.x(); x < s.end.x(); x += 3, ++samples)
+                onPipe += (image.pixel(2 * x + 1, 2 * s.start.y() + 1) | 0xff000000u) == pipe;
+        }
+        if (s.kind == PanelShape::Line && s.foreColor == "vacSynSector") {
+            ++borders;
+            EXPECT_EQ(image.pixel(2 * s.start.x(), 2 * (s.start.y() + 1)) | 0xff000000u,
+                      tableColor("vacSynSector").rgb());
+        }
+        if (s.kind == PanelShape::Rectangle && s.filled && s.rect.width() > 2 && s.rect.height() > 2) {
+            EXPECT_EQ(image.pixel(2 * s.rect.left() + 2, 2 * s.rect.top() + 2) | 0xff000000u,
+                      tableColor("vacSynPassiveFill").rgb())
+                << s.name.toStdString();
+        }
+    }
+    EXPECT_GE(pipes, 3); // the ring, the transfer line and the dump line
+    EXPECT_GE(borders, 5);
+    EXPECT_GT(onPipe, samples * 8 / 10) << onPipe << " of " << samples;
+
+    // The SVG is XML and holds every line drawn in the pipe colour.
+    QFile svgFile(svg);
+    ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&svgFile);
+    const QString pipeName = tableColor("vacSynPipe").name();
+    int depth = 0, pipeDepth = -1, pipeLines = 0;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType t = xml.readNext();
+        if (t == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (xml.name() == QLatin1String("g") && xml.attributes().value("stroke") == pipeName)
+                pipeDepth = depth;
+            else if (pipeDepth > 0 && depth == pipeDepth + 1 && xml.name() == QLatin1String("polyline"))
+                ++pipeLines;
+        } else if (t == QXmlStreamReader::EndElement) {
+            if (depth == pipeDepth)
+                pipeDepth = -1;
+            --depth;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    int pipeShapes = 0;
+    for (const PanelShape &s : document.getShapes())
+        pipeShapes += s.kind == PanelShape::Line && s.foreColor == "vacSynPipe";
+    EXPECT_EQ(pipeLines, pipeShapes);
+}
+
+// The widget rows of a rectangle, as the panel would get them, and the
+// device boxes of the preview where the rows place the widgets.
+TEST(SynopticCommandTest, ViewRowsAndDeviceBoxes)
+{
+    QTemporaryDir tmp;
+    const QString png = tmp.filePath("xt.png");
+    const QStringList args{"synoptic", examples + "/lines", "--main-part", "XT", "--out", tmp.path(),
+                           "--view",   "0,0,10000,10000",   "--png",       png,  "--json"};
+    const ToolRun run = runZolt(args);
+    ASSERT_EQ(run.status, 0) << describe(args, run);
+    const QJsonObject doc = jsonOf(run);
+    EXPECT_EQ(doc["status"].toInt(), 0);
+    EXPECT_EQ(doc["mainPart"].toString(), "XT");
+    EXPECT_EQ(doc["natures"].toArray(), QJsonArray({"VGP", "VVS"}));
+    EXPECT_TRUE(QFile::exists(doc["panel"].toString()));
+    const QJsonArray rows = doc["view"].toArray();
+    ASSERT_FALSE(rows.isEmpty());
+    const QImage image(png);
+    QStringList valves;
+    for (const QJsonValue &value : rows) {
+        const QJsonObject row = value.toObject();
+        EXPECT_TRUE(row["visible"].toBool());
+        EXPECT_TRUE(row["widget"].toString().startsWith("EqpWidget_"));
+        EXPECT_EQ(row["pipeColor"].toString(), "vacSynPipe");
+        if (row["panel"].toString() == "objects/VVS_Normal.pnl") {
+            // A 15 x 15 valve box centred on its pipe, white inside, dark edge.
+            const int x = row["x"].toInt(), y = row["y"].toInt();
+            EXPECT_EQ(image.pixel(x + 7, y + 7) | 0xff000000u, qRgb(255, 255, 255)) << x << "," << y;
+            EXPECT_EQ(image.pixel(x, y + 7) | 0xff000000u, qRgb(30, 30, 30));
+            valves.append(row["eqp"].toString());
+        }
+    }
+    EXPECT_EQ(valves.size(), 3) << valves.join(' ').toStdString();
+
+    // A rectangle away from every widget: no row.
+    const ToolRun empty = runZolt({"synoptic", examples + "/lines", "--main-part", "XT", "--out", tmp.path(),
+                                   "--view", "-500,-500,10,10"});
+    EXPECT_EQ(empty.status, 0);
+    EXPECT_TRUE(empty.out.endsWith("view:\n[]\n")) << empty.out.toStdString();
+}
+
+// The circular machine: only its transfer lines have equipment for a synoptic.
+TEST(SynopticCommandTest, RingExampleAndSectorRanges)
+{
+    QTemporaryDir tmp;
+    const struct {
+        QStringList area;
+        int status;
+        const char *text;
+    } cases[] = {
+        {{"--main-part", "TX6"}, 0, "natures: VGP, VVS\n"},
+        {{"--sectors", "S.TL2A", "S.TL2B"}, 0, "natures: VGP, VVS\n"},
+        {{"--main-part", "IR1"},
+         1,
+         "zolt synoptic: Failed to build synoptic for main part <IR1>: no equipment?\n"},
+    };
+    for (const auto &c : cases) {
+        const QString png = tmp.filePath("ring.png");
+        QFile::remove(png);
+        const QStringList args = QStringList{"synoptic", examples + "/ring"} + c.area +
+                                 QStringList{"--out", tmp.path(), "--png", png};
+        const ToolRun run = runZolt(args);
+        EXPECT_EQ(run.status, c.status) << describe(args, run);
+        EXPECT_TRUE((c.status ? run.err : run.out).contains(c.text)) << describe(args, run);
+        EXPECT_EQ(QFile::exists(png), c.status == 0);
+    }
+    const ToolRun range = runZolt({"synoptic", examples + "/lines", "--sectors", "S.RB2.1", "S.XT.2", "--out",
+                                   tmp.path(), "--types", "VVS"});
+    EXPECT_EQ(range.status, 0) << range.err.toStdString();
+    // The natures found, whatever was asked for.
+    EXPECT_TRUE(range.out.contains("natures: VGP, VVS\n")) << range.out.toStdString();
+}
+
+TEST(SynopticCommandTest, ColourTables)
+{
+    QTemporaryDir tmp;
+    const QString colors = tmp.filePath("colors.txt");
+    QFile file(colors);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# only the background\nvacSynPanelBg {0,0,0}\n");
+    file.close();
+    const QString png = tmp.filePath("xt.png");
+    const QStringList args{"synoptic", examples + "/lines", "--main-part", "XT", "--out", tmp.path(), "--png",
+                           png,        "--colors",          colors};
+    const ToolRun run = runZolt(args);
+    EXPECT_EQ(run.status, 0) << describe(args, run);
+    // Each unknown name once, however often it is drawn.
+    EXPECT_EQ(run.err.count("zolt synoptic: unknown colour vacSynPipe, drawn in {255,0,255}\n"), 1)
+        << describe(args, run);
+    EXPECT_EQ(run.err.count("unknown colour vacSynSector,"), 1) << describe(args, run);
+    const QImage image(png);
+    EXPECT_EQ(image.pixel(0, 0) | 0xff000000u, qRgb(0, 0, 0));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("vacSynPipe grey\n");
+    file.close();
+    const ToolRun bad = runZolt({"synoptic", examples + "/lines", "--main-part", "XT", "--out", tmp.path(),
+                                 "--png", png, "--colors", colors});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_TRUE(bad.err.contains(colors + ":1: expected a colour name")) << bad.err.toStdString();
+}
+
+// Each failure: one clear line, exit 1, nothing half-written.
+TEST(SynopticCommandTest, FailuresGiveOneClearLine)
+{
+    QTemporaryDir tmp;
+    QFile blocker(tmp.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString lines = examples + "/lines";
+    const struct {
+        QStringList args;
+        QString message;
+    } cases[] = {
+        {{"synoptic", "/nonexistent/config", "--main-part", "XT", "--out", tmp.path()},
+         "zolt synoptic: cannot load /nonexistent/config (passive -1, active -1)\n"},
+        {{"synoptic", lines, "--main-part", "XT", "--out", blocker.fileName() + "/panels"},
+         QString("zolt synoptic: cannot write to the output directory %1/panels\n").arg(blocker.fileName())},
+        {{"synoptic", lines, "--main-part", "XT", "--out", tmp.path(), "--png", tmp.filePath("no/dir/x.png")},
+         QString("zolt synoptic: cannot write %1").arg(tmp.filePath("no/dir/x.png"))},
+        {{"synoptic", lines, "--main-part", "XT", "--out", tmp.path(), "--colors", tmp.filePath("none.txt")},
+         QString("zolt synoptic: cannot read %1").arg(tmp.filePath("none.txt"))},
+    };
+    for (const auto &c : cases) {
+        const ToolRun run = runZolt(c.args);
+        EXPECT_EQ(run.status, 1) << describe(c.args, run);
+        EXPECT_TRUE(run.out.isEmpty()) << describe(c.args, run);
+        EXPECT_TRUE(run.err.contains(c.message)) << describe(c.args, run);
+        EXPECT_EQ(run.err.count("zolt synoptic:"), 1) << describe(c.args, run);
+    }
+}
