@@ -18,7 +18,13 @@ class DynVar;
 class IntegerVar;
 
 // Entry points of an extension library, exported by their plain names.
+#if defined(_WIN32)
+#define ZOLT_CTRL_ENTRY extern "C" __declspec(dllexport)
+#elif defined(__GNUC__)
 #define ZOLT_CTRL_ENTRY extern "C" __attribute__((visibility("default")))
+#else
+#define ZOLT_CTRL_ENTRY extern "C"
+#endif
 
 class ZoltExternHdl : public BaseExternHdl
 {

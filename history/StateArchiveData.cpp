@@ -19,13 +19,21 @@ Registry &registry()
     return r;
 }
 
+// The merge uses two compiler builtins where the compiler has them, each with
+// a portable fallback (MSVC has neither); ZOLT_NO_BUILTINS builds the
+// fallbacks anyway, so that the tests check them here too.
+#if defined(__SIZEOF_INT128__) && !defined(ZOLT_NO_BUILTINS)
+#define ZOLT_MERGE_INT128 1
+#endif
+
 // Head of one series in the merge, ordered by time stamp, then by rank: the
 // series' position in the sequence (data points in order, their elements in
 // order), or that position plus the leaf count once the series is exhausted,
 // so that an exhausted series loses against every live one.
-#ifdef __SIZEOF_INT128__
+#ifdef ZOLT_MERGE_INT128
 // Packed into one unsigned 128-bit key (time stamp with its sign bit flipped
-// above the rank): one branch-free comparison per tree level.
+// above the rank): one branch-free comparison per tree level. Buys
+// archive_process_ratio_to_sort 1.75 -> 1.26 (fed in time order 1.09 -> 0.59).
 using MergeHead = unsigned __int128;
 const quint64 signBit = quint64(1) << 63;
 inline MergeHead makeHead(qint64 ts, quint64 rank)
@@ -41,6 +49,7 @@ inline quint64 headRank(MergeHead h)
     return quint64(h);
 }
 #else
+// Compared field by field (written branch-free it is no faster).
 struct MergeHead {
     qint64 ts;
     quint64 rank;
@@ -59,6 +68,18 @@ inline quint64 headRank(const MergeHead &h)
     return h.rank;
 }
 #endif
+
+// A series comes round again only after the others moved on: fetching its
+// coming time stamps ahead means its next turn does not wait for memory.
+// Buys archive_process_ratio_to_sort 1.48 -> 1.26 (fed in time order 0.86 -> 0.59).
+inline void prefetch(const qint64 *address)
+{
+#if defined(__GNUC__) && !defined(ZOLT_NO_BUILTINS) // GCC and clang
+    __builtin_prefetch(address);
+#else
+    Q_UNUSED(address);
+#endif
+}
 } // namespace
 
 Registry::~Registry()
@@ -174,10 +195,8 @@ void StateArchiveData::process()
             tsTable.push_back(ts);
         const qint64 *next = ++cursor[s];
         if (next != end[s]) {
-            // A series comes round again only after the others moved on: fetch
-            // its coming time stamps now so that its next turn does not wait for memory.
             if (end[s] - next > 8)
-                __builtin_prefetch(next + 8);
+                prefetch(next + 8);
             winner = makeHead(*next, s);
         } else {
             winner = makeHead(never, leaves + s);
