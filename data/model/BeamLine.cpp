@@ -71,7 +71,8 @@ bool lineFlag(BeamLine &line, const QString &name, const QString &value, QString
 }
 } // namespace
 
-bool BeamLine::parseLineStart(const QXmlAttributes &attributes, QString &errorText)
+bool BeamLine::parseLineStart(const QXmlAttributes &attributes, const QString &poolDataPart,
+                              QString &errorText)
 {
     static const AttributeRule<BeamLine> rules[] = {
         {"name", AttributeTable::text<BeamLine, &BeamLine::name>},
@@ -116,7 +117,6 @@ bool BeamLine::parseLineStart(const QXmlAttributes &attributes, QString &errorTe
          }}};
     if (!AttributeTable::read(attributes, rules, AttributeWording::quoted, *this, errorText))
         return false;
-    const QString &poolDataPart = DataPool::getInstance().getDataPart();
     if (!dataPart.isEmpty() && !poolDataPart.isEmpty() && dataPart != poolDataPart) {
         hidden = true;
         virtualLine = true;

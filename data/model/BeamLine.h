@@ -56,7 +56,8 @@ public:
     BeamLinePart *getNextPart(const BeamLinePart *part) const;
 
     // Reading the machine configuration file.
-    bool parseLineStart(const QXmlAttributes &attributes, QString &errorText);
+    // poolDataPart: the data part the process works on (see DataPool::getDataPart).
+    bool parseLineStart(const QXmlAttributes &attributes, const QString &poolDataPart, QString &errorText);
     bool parseStartConnection(const QXmlAttributes &attributes, QString &errorText);
     bool parseFinishConnection(const QXmlAttributes &attributes, QString &errorText);
     static bool parseConnType(const QString &text, ZoltDef::ConnType &connType, QString &errorText);

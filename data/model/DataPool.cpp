@@ -165,7 +165,7 @@ bool DataPool::parseConfig(bool surveyOnly, ConfigFile &file, QStringList &error
     const QString &fileName = file.getFileName();
     bool ok = true;
     if (file.exists()) {
-        ConfigParser parser;
+        ConfigParser parser(dataPart);
         if (parser.parseFile(file)) {
             lines.append(parser.getLineList());
             parser.parsingSuccessful();
@@ -194,8 +194,10 @@ bool DataPool::parseSurveyData(bool surveyOnly, ConfigFile &file, bool optional,
         errors.append(QString("File not found: %1").arg(fileName));
         return false;
     }
-    SurveyParser parser(surveyOnly, lines);
-    if (!parser.parseFile(file)) {
+    SurveyParser parser(surveyOnly, kyrFormat, lines);
+    const bool ok = parser.parseFile(file);
+    lines.append(parser.takeNewLines());
+    if (!ok) {
         errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
         return false;
     }
@@ -209,8 +211,10 @@ bool DataPool::parseVacConfig(ConfigFile &file, QStringList &errors)
         errors.append(QString("File not found: %1").arg(fileName));
         return false;
     }
-    VacConfigParser parser(ipRegions, arcRegions, beamRegions);
-    if (!parser.parseFile(file)) {
+    VacConfigParser parser;
+    const bool ok = parser.parseFile(file);
+    parser.takeRegions(ipRegions, arcRegions, beamRegions);
+    if (!ok) {
         errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
         return false;
     }

@@ -113,7 +113,10 @@ int DataPool::parseActive(ConfigFile &file, QStringList &errors)
     {
         BulkInsert bulk(lines);
         ActiveEqpParser parser(machine, lines);
-        if (!parser.parseFile(file)) {
+        const bool ok = parser.parseFile(file);
+        for (std::unique_ptr<Eqp> &controller : parser.takeControllers())
+            controllers.append(controller.release());
+        if (!ok) {
             errors.append(QString("Error parsing file %1: %2").arg(fileName, parser.errorString()));
             return 0;
         }

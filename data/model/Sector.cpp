@@ -111,7 +111,8 @@ const AttributeRule<SectorElement> sectorRules[] = {
     {"outer", readOuter}};
 } // namespace
 
-bool Sector::add(const QXmlAttributes &attributes, QString &errorText)
+bool Sector::add(const QXmlAttributes &attributes, std::vector<std::unique_ptr<Eqp>> &sectorDevices,
+                 QString &errorText)
 {
     SectorElement element;
     unsigned seen = 0;
@@ -135,8 +136,9 @@ bool Sector::add(const QXmlAttributes &attributes, QString &errorText)
         sector->outer = element.outer;
         getUpdDict(false).insert(element.name, sector);
         if (!element.eqpName.isEmpty()) {
-            sector->eqp = new Eqp(ZoltDef::EqpSectorPco, element.eqpName, sector, element.widgetSet);
-            DataPool::getInstance().addPcoDevice(sector->eqp);
+            sectorDevices.push_back(
+                std::make_unique<Eqp>(ZoltDef::EqpSectorPco, element.eqpName, sector, element.widgetSet));
+            sector->eqp = sectorDevices.back().get();
         }
     }
     return sector->addMainPartMap(mainPart, element.domain, errorText);

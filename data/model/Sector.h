@@ -12,6 +12,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <vector>
+
 class BeamLine;
 class Eqp;
 class MainPart;
@@ -85,8 +88,10 @@ public:
     static void dumpAll(QTextStream &stream);
 
     // Creates a sector (or adds a main-part membership to a known one) from the
-    // attributes of a <sector> element of the active equipment file.
-    static bool add(const QXmlAttributes &attributes, QString &errorText);
+    // attributes of a <sector> element of the active equipment file. A new
+    // sector's device goes to sectorDevices, which owns it.
+    static bool add(const QXmlAttributes &attributes, std::vector<std::unique_ptr<Eqp>> &sectorDevices,
+                    QString &errorText);
 
     // Gives the sector the next order number unless it has one already.
     static void setOrder(Sector *sector);
@@ -109,7 +114,8 @@ public:
     // out; with visibleOnly also those that lie only on hidden lines.
     static void findSectorsInMainPart(const MainPart *mainPart, QList<Sector *> &sectors, bool visibleOnly);
     static void findSectorsInMainPart(const MainPart *mainPart, QStringList &names, bool visibleOnly);
-    static void findSectorsInMainPart(const QString &mainPartName, QList<Sector *> &sectors, bool visibleOnly);
+    static void findSectorsInMainPart(const QString &mainPartName, QList<Sector *> &sectors,
+                                      bool visibleOnly);
     static void findSectorsInMainPart(const QString &mainPartName, QStringList &names, bool visibleOnly);
 
 protected:

@@ -3,7 +3,6 @@
 #include "AttributeTable_p.h"
 #include "BeamLine.h"
 #include "BeamLinePart.h"
-#include "DataPool.h"
 #include "EqpWidget.h"
 #include "EqpWidgetSet.h"
 #include "MainPart.h"
@@ -25,6 +24,13 @@ ActiveEqpParser::ActiveEqpParser(const QString &machine, const QList<BeamLine *>
 
 ActiveEqpParser::~ActiveEqpParser() = default;
 
+std::vector<std::unique_ptr<Eqp>> ActiveEqpParser::takeControllers()
+{
+    std::vector<std::unique_ptr<Eqp>> taken;
+    taken.swap(controllers);
+    return taken;
+}
+
 bool ActiveEqpParser::startElement(const QString &, const QString &, const QString &qName,
                                    const QXmlAttributes &atts)
 {
@@ -41,7 +47,7 @@ bool ActiveEqpParser::startElement(const QString &, const QString &, const QStri
         return MainPart::add(atts, errorText);
     }
     if (qName == QLatin1String("sector")) {
-        return Sector::add(atts, errorText);
+        return Sector::add(atts, controllers, errorText);
     }
     if (qName == QLatin1String("widgetSet")) {
         return processWidgetSetStart(atts);
@@ -74,7 +80,7 @@ bool ActiveEqpParser::endElement(const QString &, const QString &, const QString
         if (!currentEqp.getSurveyPartition().isEmpty()) {
             return currentEqp.placeInGeography(partsByName, errorText);
         }
-        DataPool::getInstance().addController(currentEqp);
+        controllers.push_back(std::make_unique<Eqp>(currentEqp));
         return true;
     }
     if (qName == QLatin1String("widgetSet")) {

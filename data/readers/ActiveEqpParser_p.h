@@ -8,6 +8,9 @@
 #include <QMultiHash>
 #include <QString>
 
+#include <memory>
+#include <vector>
+
 class BeamLine;
 class BeamLinePart;
 class EqpWidgetSet;
@@ -25,6 +28,9 @@ public:
     bool endElement(const QString &namespaceURI, const QString &localName, const QString &qName) override;
 
     const QString &getTimeStamp() const { return timeStamp; }
+    // Devices without a place on a line and sector devices, in file order,
+    // also after a failed read; the caller owns them.
+    std::vector<std::unique_ptr<Eqp>> takeControllers();
 
 private:
     bool processMachine(const QXmlAttributes &atts);
@@ -35,6 +41,7 @@ private:
     QString expectedMachine;
     QString timeStamp;
     QMultiHash<QString, BeamLinePart *> partsByName;
+    std::vector<std::unique_ptr<Eqp>> controllers;
     Eqp currentEqp;
     EqpWidgetSet *currentSet = nullptr; // owned by the widget-set registry
 };

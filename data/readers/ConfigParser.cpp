@@ -51,7 +51,7 @@ bool ConfigParser::startElement(const QString &, const QString &, const QString 
             return false;
         }
         currentLine = new BeamLine();
-        return currentLine->parseLineStart(atts, errorText);
+        return currentLine->parseLineStart(atts, dataPart, errorText);
     }
     if (qName == QLatin1String("start")) {
         if (!currentLine) {

@@ -11,7 +11,9 @@ class BeamLine;
 class ConfigParser : public ZoltXmlHandler
 {
 public:
-    ConfigParser() = default;
+    // dataPart: the data part the process works on; lines of another one are
+    // loaded hidden. Empty: every line is loaded as it is.
+    explicit ConfigParser(const QString &dataPart = QString()) : dataPart(dataPart) {}
     ~ConfigParser() override;
 
     bool startElement(const QString &namespaceURI, const QString &localName, const QString &qName,
@@ -36,6 +38,7 @@ private:
     bool processValueElement(const QString &qName, const QXmlAttributes &atts);
     bool processFunctionalType(int type, const QXmlAttributes &atts);
 
+    QString dataPart;
     QList<BeamLine *> lineList;
     QSet<QString> lineNames;
     QString machineName;

@@ -9,12 +9,33 @@
 
 #include <QXmlAttributes>
 
-SurveyParser::SurveyParser(bool surveyOnly, QList<BeamLine *> &lines) : lines(lines), surveyOnly(surveyOnly)
+SurveyParser::SurveyParser(bool surveyOnly, bool kyrFormat, const QList<BeamLine *> &lines)
+    : surveyOnly(surveyOnly), kyrFormat(kyrFormat)
 {
     for (BeamLine *line : qAsConst(lines)) {
         for (BeamLinePart *part : line->getParts())
             partsByName[part->getName()].append(part);
     }
+}
+
+SurveyParser::SurveyParser(bool surveyOnly, QList<BeamLine *> &lines)
+    : SurveyParser(surveyOnly, DataPool::getInstance().isKyrFormat(), lines)
+{
+    newLinesTo = &lines;
+}
+
+SurveyParser::~SurveyParser()
+{
+    if (newLinesTo)
+        newLinesTo->append(takeNewLines());
+    qDeleteAll(newLines);
+}
+
+QList<BeamLine *> SurveyParser::takeNewLines()
+{
+    QList<BeamLine *> taken;
+    taken.swap(newLines);
+    return taken;
 }
 
 bool SurveyParser::startElement(const QString &, const QString &, const QString &qName,
@@ -63,7 +84,7 @@ bool SurveyParser::processSurveyPartitionStart(const QXmlAttributes &atts)
     currentParts = partsByName.value(name);
     if (currentParts.isEmpty() && surveyOnly) {
         BeamLine *line = new BeamLine(name);
-        lines.append(line);
+        newLines.append(line);
         currentParts.append(line->getParts().first());
         partsByName[name].append(line->getParts().first());
     }
@@ -104,7 +125,7 @@ bool SurveyParser::processEqpData(const QXmlAttributes &atts)
     if (!AttributeTable::read(atts, surveyRules, AttributeWording::angled, item, errorText, &seen))
         return false;
     // In the circular-machine format coordinates are computed from positions later.
-    if (DataPool::getInstance().isKyrFormat())
+    if (kyrFormat)
         seen |= drawingCoordinates;
     if (!AttributeTable::checkRequired(seen,
                                        {{Name, "Missing eqp name"},

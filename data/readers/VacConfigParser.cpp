@@ -8,10 +8,29 @@
 
 #include <algorithm>
 
-VacConfigParser::VacConfigParser(QList<KyrRegion *> &ipRegions, QList<KyrRegion *> &arcRegions,
-                                 QList<KyrRegion *> &beamRegions)
-    : ipRegions(ipRegions), arcRegions(arcRegions), beamRegions(beamRegions)
+VacConfigParser::VacConfigParser(QList<KyrRegion *> &ipTo, QList<KyrRegion *> &arcTo,
+                                 QList<KyrRegion *> &beamTo)
+    : ipTo(&ipTo), arcTo(&arcTo), beamTo(&beamTo)
 {
+}
+
+VacConfigParser::~VacConfigParser()
+{
+    if (ipTo)
+        takeRegions(*ipTo, *arcTo, *beamTo);
+    qDeleteAll(ipRegions);
+    qDeleteAll(arcRegions);
+    qDeleteAll(beamRegions);
+}
+
+void VacConfigParser::takeRegions(QList<KyrRegion *> &ip, QList<KyrRegion *> &arc, QList<KyrRegion *> &beam)
+{
+    ip.append(ipRegions);
+    arc.append(arcRegions);
+    beam.append(beamRegions);
+    ipRegions.clear();
+    arcRegions.clear();
+    beamRegions.clear();
 }
 
 bool VacConfigParser::startElement(const QString &, const QString &, const QString &qName,
