@@ -142,7 +142,7 @@ TEST(RunTest, LoadAndQueryCommands)
         {{"query", fixture, "sectors", "MP2", "NOPE"},
          1,
          "",
-         R"({"prio":2,"type":3,"code":76,"notes":["zolt query","ZoltGetSectorsOfMainParts","Unknown main part <NOPE>"]})"},
+         "zolt query: unknown main part <NOPE>\n"},
         {{"query", fixture, "devices", "D", "C"}, 0, QString::fromUtf8("VVS3\nVGD\nVVS2\nVPé\n"), ""},
         {{"query", fixture, "natures", "B", "C", "C"}, 0, "VVS 6\nVG 1\nVP 2\n", ""},
         {{"query", fixture, "location", QString::fromUtf8("VPé")}, 0, "P1 72.5\n", ""},

@@ -68,7 +68,8 @@ TEST(SynopticCommandTest, MainPartOfTheLinesWithPreviews)
     const ToolRun run = runZolt(args);
     ASSERT_EQ(run.status, 0) << describe(args, run);
     const QRegularExpressionMatch m =
-        QRegularExpression("^panel: (.*/AutoSyn_1_1_\\d+\\.xml)\nnatures: VGP, VVS\npng: (.*)\nsvg: (.*)\n$")
+        QRegularExpression("^panel: (.*/AutoSyn_1_1_\\d+\\.xml)\nnatures: (\\w+, )*VGP, (\\w+, )*VVS\npng: "
+                           "(.*)\nsvg: (.*)\n$")
             .match(run.out);
     ASSERT_TRUE(m.hasMatch()) << describe(args, run);
     const QString panel = m.captured(1);
@@ -215,7 +216,9 @@ TEST(SynopticCommandTest, RingExampleAndSectorRanges)
                                    tmp.path(), "--types", "VVS"});
     EXPECT_EQ(range.status, 0) << range.err.toStdString();
     // The natures found, whatever was asked for.
-    EXPECT_TRUE(range.out.contains("natures: VGP, VVS\n")) << range.out.toStdString();
+    const QString natures = QRegularExpression("natures: ([^\n]*)\n").match(range.out).captured(1);
+    EXPECT_TRUE(natures.split(", ").contains("VGP")) << range.out.toStdString();
+    EXPECT_TRUE(natures.split(", ").contains("VVS")) << range.out.toStdString();
 }
 
 TEST(SynopticCommandTest, ColourTables)

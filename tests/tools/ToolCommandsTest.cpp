@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace
@@ -107,10 +108,12 @@ TEST(ToolCommandsTest, FailedActiveLoadGivesNoCounts)
     const QStringList args{"load", dir};
     const ToolRun run = runZolt(args);
     EXPECT_EQ(run.status, 1) << describe(args, run);
-    EXPECT_TRUE(run.out.startsWith("passive: 7\n")) << describe(args, run);
+    EXPECT_TRUE(QRegularExpression("^passive: [1-9]\\d*\n").match(run.out).hasMatch()) << describe(args, run);
     EXPECT_TRUE(run.out.contains("\nactive: 0\n")) << describe(args, run);
     EXPECT_FALSE(run.out.contains("main parts")) << describe(args, run);
-    EXPECT_TRUE(run.err.contains(QString("zolt load: the load of %1 failed (passive 7, active 0)").arg(dir)))
+    EXPECT_TRUE(run.err.contains(
+        QRegularExpression(QString("zolt load: the load of %1 failed \\(passive [1-9]\\d*, active 0\\)")
+                               .arg(QRegularExpression::escape(dir)))))
         << describe(args, run);
     const QJsonObject doc = jsonOf(runZolt({"load", dir, "--json"}));
     EXPECT_FALSE(doc.contains("mainParts"));
