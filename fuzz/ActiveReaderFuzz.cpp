@@ -6,8 +6,8 @@
 // then the active document.
 //
 // The model has no undo, so the pool is loaded again only after an input
-// that placed devices or added controllers; otherwise emptying the main-part,
-// sector and widget-set registries gives back the passive model exactly.
+// that placed devices on its lines; otherwise emptying the main-part, sector
+// and widget-set registries gives back the passive model exactly.
 #include "ActiveEqpParser_p.h"
 #include "ReaderFuzz.h"
 
@@ -82,12 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         load(machine);
     DataPool &pool = DataPool::getInstance();
     setBulkInsert(true);
+    // Devices without a place and sector devices; sectors refer to the latter.
+    std::vector<std::unique_ptr<Eqp>> controllers;
     {
         ActiveEqpParser parser(pool.getMachine(), pool.getLines());
         ZoltFuzz::readDocument(parser, ZoltFuzz::bytes(data + 1, size - 1));
+        controllers = parser.takeControllers();
     }
     setBulkInsert(false);
-    if (itemCount() != passiveItems || !pool.getControllers().isEmpty()) {
+    if (itemCount() != passiveItems) {
         pool.reset(true);
         loaded = -1;
     } else {

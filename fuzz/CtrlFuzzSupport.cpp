@@ -6,46 +6,50 @@
 #include <CtrlExpr.h>
 #include <DynVar.h>
 #include <ErrHdl.h>
-#include <ExprList.h>
 #include <IntegerVar.h>
+#include <Synoptic.h>
 #include <TextVar.h>
-
-#include <initializer_list>
 
 namespace
 {
-// Calls a function with constant arguments (owned by the call), plus an
-// exceptionInfo reference when asked. -1 when it is not loaded or gives no int.
-int call(CtrlSession &session, const char *name, std::initializer_list<Variable *> constants,
-         bool exceptionInfo = false)
-{
-    ExprList args;
-    for (Variable *value : constants)
-        args.append(CtrlExpr::constant(value, "constant"));
-    DynVar info(DYNTEXT_VAR);
-    if (exceptionInfo)
-        args.append(CtrlExpr::reference(&info, "exceptionInfo"));
-    return session.callInt(name, &args);
-}
-
 const char *const debugModes[] = {"data", "mainView", "axis", "history", "synoptic", "profile", "sms"};
 } // namespace
 
 namespace ZoltFuzz
 {
+CallArgs &CallArgs::val(Variable *value)
+{
+    args.append(CtrlExpr::constant(value, "constant"));
+    return *this;
+}
+
+CallArgs &CallArgs::ref(Variable &variable)
+{
+    args.append(CtrlExpr::reference(&variable, "variable"));
+    return *this;
+}
+
 void resetExtensions(CtrlSession &session)
 {
     bool hasData = false;
     session.call("ZoltReset", nullptr, &hasData);
     if (hasData) {
-        call(session, "ZoltSetDataPart", {new TextVar("")});
+        // Ids are never reused, so the registry is the only list of them.
+        for (int id : Synoptic::getIds()) {
+            DynVar info(DYNTEXT_VAR);
+            session.callInt("ZoltSynRelease", CallArgs().val(new IntegerVar(id)).ref(info).list());
+        }
+        session.callInt("ZoltSetDataPart", CallArgs().val(new TextVar("")).list());
         for (const char *mode : debugModes)
-            call(session, "ZoltSetDebugMode", {new TextVar(mode), new BitVar(false)});
+            session.callInt("ZoltSetDebugMode",
+                            CallArgs().val(new TextVar(mode)).val(new BitVar(false)).list());
     }
     // A new archive gets the largest id plus one: every id below it may be in use.
-    const int next = call(session, "ZoltStateArchiveCreate", {});
-    for (int id = 1; id <= next; ++id)
-        call(session, "ZoltStateArchiveDelete", {new IntegerVar(id)}, true);
+    const int next = session.callInt("ZoltStateArchiveCreate", CallArgs().list());
+    for (int id = 1; id <= next; ++id) {
+        DynVar info(DYNTEXT_VAR);
+        session.callInt("ZoltStateArchiveDelete", CallArgs().val(new IntegerVar(id)).ref(info).list());
+    }
     ErrHdl::clearLog();
 }
 } // namespace ZoltFuzz

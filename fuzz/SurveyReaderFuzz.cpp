@@ -3,18 +3,13 @@
 //
 // Input: one byte choosing the configuration (low 7 bits, modulo the number of
 // choices below; "none" reads without lines) and survey-only mode (top bit),
-// then the survey document.
-//
-// Besides the lines, the reader consults two things of the pool's load: the
-// functional-type wildcards (a registry the configuration reader fills here
-// too) and whether the machine is circular, which only a loaded pool says: for
-// a circular configuration the pool holds a small circular machine meanwhile.
+// then the survey document. The configuration reader also fills the
+// functional-type wildcards the survey reader uses.
 #include "ConfigParser_p.h"
 #include "ReaderFuzz.h"
 #include "SurveyParser_p.h"
 
 #include <BeamLine.h>
-#include <DataPool.h>
 #include <FunctionalType.h>
 
 namespace
@@ -34,27 +29,6 @@ struct Base {
     bool circular = false;
 };
 QList<Base> bases;
-bool poolCircular = false;
-
-// The smallest circular machine of the fixtures.
-const char *const circularMachine = "tests/fixtures/passive-kyr";
-
-void setPoolCircular(bool circular)
-{
-    if (circular == poolCircular)
-        return;
-    DataPool &pool = DataPool::getInstance();
-    pool.reset(true);
-    if (circular) {
-        QStringList errors;
-        const QByteArray dir = (ZoltFuzz::sourceDir() + QLatin1Char('/') + circularMachine).toUtf8();
-        if (pool.initPassive(false, dir, errors) <= 0 || !pool.isKyrFormat())
-            ZoltFuzz::fail(QStringLiteral("%1 does not load: %2").arg(circularMachine, errors.join("; ")));
-    }
-    // Only the wildcards of the configuration read below count.
-    FunctionalType::clear();
-    poolCircular = circular;
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
@@ -81,7 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const int choice = (data[0] & 0x7f) % configCount;
     const bool surveyOnly = data[0] & 0x80;
-    setPoolCircular(bases[choice].circular);
     QList<BeamLine *> lines;
     if (configs[choice]) {
         ConfigParser parser;
@@ -90,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         parser.parsingSuccessful();
     }
     {
-        SurveyParser parser(surveyOnly, lines);
+        SurveyParser parser(surveyOnly, bases[choice].circular, lines);
         ZoltFuzz::readDocument(parser, ZoltFuzz::bytes(data + 1, size - 1));
+        lines.append(parser.takeNewLines());
     }
     qDeleteAll(lines);
     FunctionalType::clear();

@@ -15,8 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     QList<KyrRegion *> ipRegions, arcRegions, beamRegions;
     {
-        VacConfigParser parser(ipRegions, arcRegions, beamRegions);
+        VacConfigParser parser;
         ZoltFuzz::readDocument(parser, ZoltFuzz::bytes(data, size));
+        parser.takeRegions(ipRegions, arcRegions, beamRegions);
     }
     qDeleteAll(ipRegions);
     qDeleteAll(arcRegions);

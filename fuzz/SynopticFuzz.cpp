@@ -1,0 +1,163 @@
+// The synoptic build over a fuzzed configuration, through the ZoltData
+// functions as a panel script calls them: one file of a configuration
+// directory replaced by the input, the passive and active load, then a panel
+// for some main parts and for the whole sector range, each with its view
+// area set. Every panel built must read back as a panel file.
+//
+// Input: one byte choosing the directory and file (modulo the number of
+// choices below), then the file's content.
+#include "CtrlFuzzSupport.h"
+#include "CtrlSession.h"
+#include "FuzzSupport.h"
+
+#include <BitVar.h>
+#include <DynVar.h>
+#include <ErrHdl.h>
+#include <IntegerVar.h>
+#include <PanelDocument.h>
+#include <TextVar.h>
+
+#include <QDir>
+#include <QFile>
+
+namespace
+{
+// Configuration directories with main parts and sectors.
+const char *const bases[] = {
+    "examples/ring",
+    "examples/lines",
+    "tests/fixtures/active-circle",
+    "tests/fixtures/active-cycle",
+    "tests/fixtures/active-straight",
+    "tests/fixtures/ctrl-sectors",
+};
+const char *const files[] = {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoCSurveyExtra.xml",
+                             "zoltGeoVacConfig.xml", "zoltGeoEqp.xml"};
+constexpr int baseCount = sizeof(bases) / sizeof(bases[0]);
+constexpr int fileCount = sizeof(files) / sizeof(files[0]);
+constexpr int choiceCount = baseCount * fileCount;
+// Enough to meet every kind of main part of the examples, few enough to keep inputs fast.
+constexpr unsigned int maxMainParts = 4;
+
+CtrlSession *session = nullptr;
+
+QString choiceDir(int choice)
+{
+    return QDir::current().filePath(QStringLiteral("synoptic/%1").arg(choice));
+}
+
+CharString latin1(const QString &text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return CharString(bytes.constData(), std::size_t(bytes.size()));
+}
+
+QString textAt(const DynVar &list, unsigned int index)
+{
+    const Variable *v = list.getAt(index);
+    return v ? QString::fromLatin1(v->formatValue().c_str()) : QString();
+}
+
+// Builds one panel of the area the call sets, looks at all of it and reads it back.
+void buildPanel(const char *setArea, const QStringList &areaNames)
+{
+    const QString outDir = QDir::current().filePath(QStringLiteral("panels"));
+    using ZoltFuzz::CallArgs;
+    const int id = session->callInt("ZoltSynCreate", CallArgs()
+                                                         .val(new TextVar(latin1(outDir)))
+                                                         .val(new IntegerVar(1))
+                                                         .val(new TextVar("DejaVu Sans"))
+                                                         .val(new IntegerVar(8))
+                                                         .val(new IntegerVar(50))
+                                                         .list());
+    if (id <= 0)
+        ZoltFuzz::fail(QStringLiteral("ZoltSynCreate gave %1").arg(id));
+    DynVar info(DYNTEXT_VAR);
+    CallArgs area;
+    area.val(new IntegerVar(id));
+    for (const QString &name : areaNames)
+        area.val(new TextVar(latin1(name)));
+    if (session->callInt(setArea, area.ref(info).list()) != 0)
+        return;
+    DynVar allTypeNames(DYNTEXT_VAR);
+    TextVar panelFileName;
+    if (session->callInt("ZoltSynBuild", CallArgs()
+                                             .val(new IntegerVar(id))
+                                             .val(new DynVar(DYNTEXT_VAR))
+                                             .val(new BitVar(false))
+                                             .ref(allTypeNames)
+                                             .ref(panelFileName)
+                                             .ref(info)
+                                             .list()) != 0)
+        return;
+    const QString panel = QDir(outDir).filePath(QString::fromLatin1(panelFileName.getValue().c_str()));
+    PanelDocument document;
+    QString error;
+    if (!document.load(panel, error))
+        ZoltFuzz::fail(QStringLiteral("the panel built for %1 does not read back: %2")
+                           .arg(areaNames.join(QLatin1Char(' ')), error));
+    DynVar widgetList(DYNDYNANYTYPE_VAR);
+    session->callInt("ZoltSynSetViewArea", CallArgs()
+                                               .val(new IntegerVar(id))
+                                               .val(new IntegerVar(0))
+                                               .val(new IntegerVar(0))
+                                               .val(new IntegerVar(document.getSize().width()))
+                                               .val(new IntegerVar(document.getSize().height()))
+                                               .ref(widgetList)
+                                               .ref(info)
+                                               .list());
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    ZoltFuzz::startApplication(argc, argv); // fonts of the panel texts
+    ZoltFuzz::enterScratchDir(argc, argv, {});
+    ZoltFuzz::keepLibrariesLoaded();
+    const QDir source(ZoltFuzz::sourceDir());
+    for (int choice = 0; choice < choiceCount; ++choice) {
+        const QDir base(source.filePath(QString::fromLatin1(bases[choice / fileCount])));
+        const QString dir = choiceDir(choice);
+        QDir().mkpath(dir);
+        for (const QString &name : base.entryList(QDir::Files))
+            QFile::copy(base.filePath(name), QDir(dir).filePath(name));
+    }
+    QDir().mkpath(QStringLiteral("panels"));
+    session = new CtrlSession; // never deleted: the extension stays loaded
+    QString error;
+    if (!session->loadExtension(QStringLiteral("ZoltData"), error))
+        ZoltFuzz::fail(error);
+    ErrHdl::setListener(ErrHdl::Listener());
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    const int choice = data[0] % choiceCount;
+    const QString dir = choiceDir(choice);
+    QFile file(QDir(dir).filePath(QString::fromLatin1(files[choice % fileCount])));
+    const QByteArray content = ZoltFuzz::bytes(data + 1, size - 1);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        ZoltFuzz::fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    file.close();
+
+    using ZoltFuzz::CallArgs;
+    DynVar info(DYNTEXT_VAR);
+    if (session->callInt("ZoltEqpInitPassive", CallArgs().val(new TextVar(latin1(dir))).ref(info).list()) >
+            0 &&
+        session->callInt("ZoltEqpInitActive", CallArgs().val(new TextVar(latin1(dir))).ref(info).list()) ==
+            1) {
+        DynVar mainParts(DYNTEXT_VAR), sectors(DYNTEXT_VAR);
+        session->callInt("ZoltGetAllMainParts", CallArgs().ref(mainParts).list());
+        for (unsigned int i = 1; i <= mainParts.getNumberOfItems() && i <= maxMainParts; ++i)
+            buildPanel("ZoltSynSetAreaMainPart", {textAt(mainParts, i)});
+        session->callInt("ZoltGetSectorsOfMainParts", CallArgs().val(mainParts.clone()).ref(sectors).list());
+        if (sectors.getNumberOfItems() > 0)
+            buildPanel("ZoltSynSetAreaSectors",
+                       {textAt(sectors, 1), textAt(sectors, sectors.getNumberOfItems())});
+    }
+    ZoltFuzz::resetExtensions(*session);
+    return 0;
+}
