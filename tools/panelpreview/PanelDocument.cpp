@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QHash>
-#include <QRegularExpression>
+#include <QVector>
 #include <QXmlStreamReader>
 
 #include <cmath>
@@ -54,7 +54,7 @@ void readProperties(QXmlStreamReader &xml, Properties &properties)
     }
 }
 
-bool parseNumber(const QString &text, int &value)
+bool parseNumber(const QStringRef &text, int &value)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
@@ -67,7 +67,8 @@ bool parseNumber(const QString &text, int &value)
 // "X Y": two numbers separated by white space.
 bool parsePair(const QString &text, int &a, int &b)
 {
-    const QStringList parts = text.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    const QString simple = text.simplified();
+    const QVector<QStringRef> parts = simple.splitRef(QLatin1Char(' '));
     return parts.size() == 2 && parseNumber(parts[0], a) && parseNumber(parts[1], b);
 }
 
@@ -80,7 +81,8 @@ int lineWidthOf(const QString &lineType)
     if (inner.endsWith(']'))
         inner.chop(1);
     int width = 1;
-    if (!parseNumber(inner.section(',', -1).trimmed(), width) || width < 0)
+    const QString last = inner.section(',', -1).trimmed();
+    if (!parseNumber(QStringRef(&last), width) || width < 0)
         return 1;
     return qMin(width, 1000);
 }
