@@ -2,9 +2,9 @@
 
 #include "AttributeTable_p.h"
 #include "BeamLinePart.h"
-#include "DataPool.h"
 #include "DebugCtl.h"
 #include "Eqp.h"
+#include "LineIndex_p.h"
 #include "VacType.h"
 #include "ZoltUtils.h"
 
@@ -12,6 +12,7 @@
 #include <QXmlAttributes>
 
 #include <cmath>
+#include <memory>
 
 BeamLine::BeamLine(const QString &name) : name(name)
 {
@@ -245,7 +246,7 @@ bool BeamLine::checkConistency(QString &errorText) const
 
 // ---------------------------------------------------------------- finishing
 
-bool BeamLine::finish(QStringList &errors)
+bool BeamLine::finish(const LineIndex &lines, bool kyrFormat, QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), QString("BeamLine::finish(%1) start").arg(name));
     if (parts.isEmpty()) {
@@ -264,75 +265,74 @@ bool BeamLine::finish(QStringList &errors)
         }
     }
     orderEqpList();
-    if (!setCoordForStart(errors) || !setCoordForEnd(errors))
+    if (!connectLineEnd(true, lines, kyrFormat, errors) || !connectLineEnd(false, lines, kyrFormat, errors))
         return false;
     DebugCtl::message(DebugCtl::isData(), QString("BeamLine::finish(%1) done").arg(name));
     return true;
 }
 
-bool BeamLine::setCoordForStart(QStringList &errors)
+namespace
 {
-    if (startPart.isEmpty())
-        return true;
-    DebugCtl::message(DebugCtl::isData(),
-                      QString("BeamLine::setCoordForStart(): line %1 start %2").arg(name, startPart));
-    Eqp *other = new Eqp(ZoltDef::EqpOtherLineStart, name, startPosition, startVacType);
-    if (!DataPool::getInstance().addLineStartEnd(other, startPart)) {
-        delete other;
-        const QString message = QString("Start line <%1> of <%2> is not found").arg(startPart, name);
-        DebugCtl::message(DebugCtl::isData(), message);
-        errors.append(message);
-        return false;
-    }
-    Eqp *marker = new Eqp(ZoltDef::EqpLineStart, startPart, 0, startVacType);
-    marker->setStartX(other->getStartX());
-    marker->setStartY(other->getStartY());
-    marker->setEndX(other->getEndX());
-    marker->setEndY(other->getEndY());
-    bool placed = false;
-    for (BeamLinePart *part : qAsConst(parts)) {
-        if (part->addLineStart(marker)) {
-            placed = true;
-            break;
-        }
-    }
-    if (!placed)
-        delete marker;
-    DebugCtl::message(DebugCtl::isData(),
-                      QString("BeamLine::setCoordForStart(): line %1 start %2 done").arg(name, startPart));
-    return true;
-}
+// What differs between the start and the end connection of a line.
+struct ConnectionKind {
+    const char *step; // the step's name in the debug messages
+    const char *word;
+    const char *notFound;
+    ZoltDef::EqpType partnerType; // the marker on the other line
+    ZoltDef::EqpType ownType;     // the marker on this line
+};
+const ConnectionKind startConnection = {"setCoordForStart", "start", "Start line <%1> of <%2> is not found",
+                                        ZoltDef::EqpOtherLineStart, ZoltDef::EqpLineStart};
+const ConnectionKind endConnection = {"setCoordForEnd", "end", "End line <%1> of <%2> is not found",
+                                      ZoltDef::EqpOtherLineEnd, ZoltDef::EqpLineEnd};
+} // namespace
 
-bool BeamLine::setCoordForEnd(QStringList &errors)
+bool BeamLine::connectLineEnd(bool atStart, const LineIndex &lines, bool kyrFormat, QStringList &errors)
 {
-    if (endPart.isEmpty())
+    const ConnectionKind &kind = atStart ? startConnection : endConnection;
+    const QString &partition = atStart ? startPart : endPart;
+    if (partition.isEmpty())
         return true;
-    DebugCtl::message(DebugCtl::isData(),
-                      QString("BeamLine::setCoordForEnd(): line %1 end %2").arg(name, endPart));
-    Eqp *other = new Eqp(ZoltDef::EqpOtherLineEnd, name, endPosition, endVacType);
-    if (!DataPool::getInstance().addLineStartEnd(other, endPart)) {
-        delete other;
-        const QString message = QString("End line <%1> of <%2> is not found").arg(endPart, name);
+    const float position = atStart ? startPosition : endPosition;
+    const ZoltDef::VacuumType vacType = atStart ? startVacType : endVacType;
+    const auto progress = [&](const char *suffix) {
+        DebugCtl::message(DebugCtl::isData(),
+                          QString("BeamLine::%1(): line %2 %3 %4%5")
+                              .arg(QLatin1String(kind.step), name, QLatin1String(kind.word), partition,
+                                   QLatin1String(suffix)));
+    };
+    progress("");
+    // The partner marker goes into the other line, in the circular-machine
+    // format only into the ring.
+    BeamLinePart *target = lines.findPartAt(partition, position, kyrFormat);
+    if (!target) {
+        const QString message = QString(QLatin1String(kind.notFound)).arg(partition, name);
         DebugCtl::message(DebugCtl::isData(), message);
         errors.append(message);
         return false;
     }
-    Eqp *marker = new Eqp(ZoltDef::EqpLineEnd, endPart, 0, endVacType);
-    marker->setStartX(other->getStartX());
-    marker->setStartY(other->getStartY());
-    marker->setEndX(other->getEndX());
-    marker->setEndY(other->getEndY());
-    bool placed = false;
-    for (int i = parts.count() - 1; i >= 0; i--) {
-        if (parts.at(i)->addLineEnd(marker)) {
-            placed = true;
-            break;
-        }
+    auto partner = std::make_unique<Eqp>(kind.partnerType, name, position, vacType);
+    const Eqp *placed = partner.get();
+    target->addOrderedEqp(std::move(partner));
+    // This line's own marker is drawn at the partner's point.
+    auto own = std::make_unique<Eqp>(kind.ownType, partition, 0, vacType);
+    own->setStartX(placed->getStartX());
+    own->setStartY(placed->getStartY());
+    own->setEndX(placed->getEndX());
+    own->setEndY(placed->getEndY());
+    BeamLinePart *ownPart = nullptr;
+    for (int i = 0; i < parts.count() && !ownPart; i++) {
+        BeamLinePart *part = parts.at(atStart ? i : parts.count() - 1 - i);
+        if (!part->isEmpty())
+            ownPart = part;
     }
-    if (!placed)
-        delete marker;
-    DebugCtl::message(DebugCtl::isData(),
-                      QString("BeamLine::setCoordForEnd(): line %1 end %2 done").arg(name, endPart));
+    if (ownPart) {
+        if (atStart)
+            ownPart->addLineStart(std::move(own), kyrFormat);
+        else
+            ownPart->addLineEnd(std::move(own), kyrFormat);
+    }
+    progress(" done");
     return true;
 }
 
@@ -342,13 +342,13 @@ void BeamLine::postPassiveParse(bool kyrFormat)
         part->postParsePassive(kyrFormat, circle);
 }
 
-bool BeamLine::addLineStartEnd(Eqp *marker, const QString &partitionName)
+BeamLinePart *BeamLine::findPartAt(const QString &partitionName, float position) const
 {
-    for (BeamLinePart *part : qAsConst(parts)) {
-        if (part->getName() == partitionName && part->addLineStartEnd(marker))
-            return true;
+    for (BeamLinePart *part : parts) {
+        if (part->getName() == partitionName && part->isPositionInside(position))
+            return part;
     }
-    return false;
+    return nullptr;
 }
 
 void BeamLine::orderEqpList()

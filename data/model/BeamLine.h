@@ -12,8 +12,10 @@
 class BeamLinePart;
 class Eqp;
 class KyrRegion;
+class LineIndex;
 class Sector;
 class SectorPart;
+class SectorWalk;
 class QTextStream;
 class QXmlAttributes;
 
@@ -65,10 +67,11 @@ public:
     bool checkConistency(QString &errorText) const;
 
     // Sorts and connects the line after every survey item has been placed.
-    bool finish(QStringList &errors);
+    // lines: the loaded lines, on which connections are resolved.
+    bool finish(const LineIndex &lines, bool kyrFormat, QStringList &errors);
     void postPassiveParse(bool kyrFormat);
-    // Offers a marker (ownership passes on acceptance) to the parts of that partition.
-    bool addLineStartEnd(Eqp *marker, const QString &partitionName);
+    // The first part of that partition whose range holds the position, or null.
+    BeamLinePart *findPartAt(const QString &partitionName, float position) const;
     void orderEqpList();
     void addDpToDictionary(QHash<QString, Eqp *> &dictionary);
     bool coordBeforeFirst(const Eqp *first, float position, float &x, float &y) const;
@@ -80,12 +83,10 @@ public:
     void resize();
     void move(float dx, float dy);
     void findGeoLimits(bool force);
-    // Ends the transform in progress on this line (used when the outermost transform returns).
-    void clearTransformBusy() { transformBusy = false; }
 
-    // Sector order.
-    void orderSectorsOfCircularLine(QStringList &errors);
-    void orderSectorsOfStraightLine(QStringList &errors);
+    // Sector order; lines: the loaded lines, for the child lines met on the way.
+    void orderSectorsOfCircularLine(const LineIndex &lines, QStringList &errors);
+    void orderSectorsOfStraightLine(const LineIndex &lines, QStringList &errors);
     BeamLinePart *findStartOfSectorsBeforeIp1(int &index) const;
     void setKyrBeamSectorOrders(BeamLinePart *part, int startIndex);
     void setKyrIsolSectorOrders();
@@ -99,7 +100,7 @@ public:
 
     // Sector parts.
     void buildSectorParts(QStringList &errors);
-    void buildOrphanSectorParts(Sector *sector, const SectorPart &sectorPart);
+    void buildOrphanSectorParts(const LineIndex &lines, Sector *sector, const SectorPart &sectorPart);
     void addItselfAsOrphanSectorPart(Sector *sector);
 
     void dump(QTextStream &out, int index) const;
@@ -110,8 +111,8 @@ private:
 
     bool parseLineConnection(const QXmlAttributes &attributes, QString &partition, float &position,
                              ZoltDef::ConnType &connType, ZoltDef::VacuumType &vacType, QString &errorText);
-    bool setCoordForStart(QStringList &errors);
-    bool setCoordForEnd(QStringList &errors);
+    // Places the marker pair of the start (atStart) or end connection.
+    bool connectLineEnd(bool atStart, const LineIndex &lines, bool kyrFormat, QStringList &errors);
     Eqp *nextEqp(const Eqp *eqp) const;
     Eqp *prevEqp(const Eqp *eqp) const;
     Eqp *lastEqpBefore(const BeamLinePart *part) const;
@@ -124,9 +125,10 @@ private:
     void findReferencePointForTransformationStraight(float &x, float &y);
 
     BeamLinePart *findStartForSectorOrderOnCircular(int &index) const;
-    void orderSectorsOfChildLine(Eqp *marker, const QString &partitionName, Sector *current);
-    void orderSectorsOfChildLineForward(BeamLine *parent, Sector *current);
-    void orderSectorsOfChildLineBackward(BeamLine *parent, Sector *current);
+    void orderSectorsOfChildLine(SectorWalk &walk, Eqp *marker, const QString &partitionName,
+                                 Sector *current);
+    void orderSectorsOfChildLineForward(SectorWalk &walk, BeamLine *parent, Sector *current);
+    void orderSectorsOfChildLineBackward(SectorWalk &walk, BeamLine *parent, Sector *current);
 
     QString dataPart;
     QString name;
@@ -156,6 +158,5 @@ private:
     float maxX = 0;
     float maxY = 0;
     bool geoLimitsFound = false;
-    bool transformBusy = false;
     QList<BeamLinePart *> parts;
 };

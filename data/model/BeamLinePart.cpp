@@ -2,7 +2,6 @@
 
 #include "AttributeTable_p.h"
 #include "BeamLine.h"
-#include "BeamLineEqpIterator.h"
 #include "DataPool.h"
 #include "Eqp.h"
 #include "EqpBlockList_p.h"
@@ -124,18 +123,11 @@ bool BeamLinePart::addActiveEqp(const Eqp &device)
 {
     if (!isPositionInside(device.getStart()))
         return false;
-    Eqp *copy = new Eqp(device);
-    addOrderedEqp(copy);
-    if (!copy->getMasterName().isEmpty())
-        DataPool::getInstance().addMasterRef(copy->getMasterName(), copy);
-    return true;
-}
-
-bool BeamLinePart::addLineStartEnd(Eqp *marker)
-{
-    if (!isPositionInside(marker->getStart()))
-        return false;
-    addOrderedEqp(marker);
+    auto copy = std::make_unique<Eqp>(device);
+    Eqp *placed = copy.get();
+    addOrderedEqp(std::move(copy));
+    if (!placed->getMasterName().isEmpty())
+        DataPool::getInstance().addMasterRef(placed->getMasterName(), placed);
     return true;
 }
 
@@ -145,56 +137,52 @@ namespace
 const double kyrMarkerOffset = 0.001;
 } // namespace
 
-bool BeamLinePart::addLineStart(Eqp *marker)
+void BeamLinePart::addLineStart(std::unique_ptr<Eqp> marker, bool kyrFormat)
 {
-    if (eqpList.isEmpty())
-        return false;
+    Eqp *own = marker.release();
     // Measured from the first passive item; a part without one uses its first item.
-    const Eqp *ref = eqpList.first();
+    const Eqp *ref = eqpList.isEmpty() ? nullptr : eqpList.first();
     for (const Eqp *eqp : qAsConst(eqpList)) {
         if (eqp->getType() == ZoltDef::EqpPassive) {
             ref = eqp;
             break;
         }
     }
+    eqpList.prepend(own);
+    own->setBeamLinePart(this);
+    if (!ref)
+        return;
     const float p = ref->getStart();
-    float position;
-    if (DataPool::getInstance().isKyrFormat()) {
-        position = float(reverse ? double(p) + kyrMarkerOffset : double(p) - kyrMarkerOffset);
+    if (kyrFormat) {
+        own->setStart(float(reverse ? double(p) + kyrMarkerOffset : double(p) - kyrMarkerOffset));
     } else {
-        const float d = marker->getDistance(ref);
-        position = reverse ? p + d : p - d;
+        const float d = own->getDistance(ref);
+        own->setStart(reverse ? p + d : p - d);
     }
-    eqpList.prepend(marker);
-    marker->setBeamLinePart(this);
-    marker->setStart(position);
-    return true;
 }
 
-bool BeamLinePart::addLineEnd(Eqp *marker)
+void BeamLinePart::addLineEnd(std::unique_ptr<Eqp> marker, bool kyrFormat)
 {
-    if (eqpList.isEmpty())
-        return false;
-    const Eqp *ref = eqpList.last();
+    Eqp *own = marker.release();
+    const Eqp *ref = eqpList.isEmpty() ? nullptr : eqpList.last();
     for (int i = eqpList.count() - 1; i >= 0; i--) {
         if (eqpList.at(i)->getType() == ZoltDef::EqpPassive) {
             ref = eqpList.at(i);
             break;
         }
     }
+    eqpList.append(own);
+    own->setBeamLinePart(this);
+    if (!ref)
+        return;
     const float p = ref->getStart();
-    float position;
-    if (DataPool::getInstance().isKyrFormat()) {
+    if (kyrFormat) {
         const float pEnd = p + ref->getLength();
-        position = float(reverse ? double(pEnd) - kyrMarkerOffset : double(pEnd) + kyrMarkerOffset);
+        own->setStart(float(reverse ? double(pEnd) - kyrMarkerOffset : double(pEnd) + kyrMarkerOffset));
     } else {
-        const float d = marker->getDistance(ref);
-        position = reverse ? p - d : p + d;
+        const float d = own->getDistance(ref);
+        own->setStart(reverse ? p - d : p + d);
     }
-    eqpList.append(marker);
-    marker->setBeamLinePart(this);
-    marker->setStart(position);
-    return true;
 }
 
 namespace
@@ -205,6 +193,12 @@ const int bulkInsertThreshold = 1024;
 
 int BeamLinePart::addOrderedEqp(Eqp *eqp)
 {
+    return addOrderedEqp(std::unique_ptr<Eqp>(eqp));
+}
+
+int BeamLinePart::addOrderedEqp(std::unique_ptr<Eqp> item)
+{
+    Eqp *eqp = item.release();
     if (bulkInsert && !blocks && eqpList.count() >= bulkInsertThreshold) {
         blocks = new EqpBlockList(eqpList);
         eqpList.clear();
@@ -374,87 +368,6 @@ void BeamLinePart::addDpToDictionary(QHash<QString, Eqp *> &dictionary)
         eqp->setIndex(i);
         if (!eqp->getName().isEmpty())
             dictionary.insert(eqp->getName(), eqp);
-    }
-}
-
-void BeamLinePart::turn(float cx, float cy, float angle)
-{
-    DataPool &pool = DataPool::getInstance();
-    for (Eqp *eqp : qAsConst(eqpList)) {
-        eqp->transformTurn(cx, cy, angle);
-        const ZoltDef::EqpType type = eqp->getType();
-        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
-            if (BeamLine *child = pool.findLine(eqp->getEname()))
-                child->turn(cx, cy, angle);
-        }
-    }
-}
-
-namespace
-{
-// The line on which `line` ends (holding its EqpOtherLineEnd partner), or null.
-BeamLine *endPartnerLine(BeamLine *line)
-{
-    return BeamLineEqpIterator(line, ZoltDef::EqpOtherLineEnd).getBeamLine();
-}
-} // namespace
-
-void BeamLinePart::resize(float cx, float cy, float coef, bool followEnd)
-{
-    DataPool &pool = DataPool::getInstance();
-    for (Eqp *eqp : qAsConst(eqpList)) {
-        float nx = eqp->getStartX(), ny = eqp->getStartY();
-        eqp->transformResize(cx, cy, coef, nx, ny);
-        const float dx = nx - eqp->getStartX(), dy = ny - eqp->getStartY();
-        const ZoltDef::EqpType type = eqp->getType();
-        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
-            if (BeamLine *child = pool.findLine(eqp->getEname()))
-                child->move(dx, dy);
-        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
-            if (BeamLine *other = endPartnerLine(beamLine))
-                other->move(dx, dy);
-        }
-        eqp->setStartX(nx);
-        eqp->setStartY(ny);
-        float ex = eqp->getEndX(), ey = eqp->getEndY();
-        eqp->transformResize(cx, cy, coef, ex, ey);
-        eqp->setEndX(ex);
-        eqp->setEndY(ey);
-    }
-}
-
-void BeamLinePart::move(float dx, float dy, bool followEnd)
-{
-    DataPool &pool = DataPool::getInstance();
-    for (Eqp *eqp : qAsConst(eqpList)) {
-        eqp->move(dx, dy);
-        const ZoltDef::EqpType type = eqp->getType();
-        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
-            if (BeamLine *child = pool.findLine(eqp->getEname()))
-                child->move(dx, dy);
-        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
-            if (BeamLine *other = endPartnerLine(beamLine))
-                other->move(dx, dy);
-        }
-    }
-}
-
-void BeamLinePart::findGeoLimits(bool force)
-{
-    if (geoLimitsFound && !force)
-        return;
-    geoLimitsFound = true;
-    if (eqpList.isEmpty()) {
-        minX = maxX = minY = maxY = 0;
-        return;
-    }
-    minX = maxX = eqpList.first()->getStartX();
-    minY = maxY = eqpList.first()->getStartY();
-    for (const Eqp *eqp : qAsConst(eqpList)) {
-        minX = qMin(minX, eqp->getStartX());
-        maxX = qMax(maxX, eqp->getStartX());
-        minY = qMin(minY, eqp->getStartY());
-        maxY = qMax(maxY, eqp->getStartY());
     }
 }
 

@@ -9,12 +9,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 class BeamLine;
 class Eqp;
 class EqpBlockList;
+class LineIndex;
 class MainPart;
 class Sector;
 class SectorPart;
+class TransformQueue;
 class QTextStream;
 class QXmlAttributes;
 
@@ -72,22 +76,28 @@ public:
     int addSurveyEqp(Eqp *eqp);
     // Inserts a copy when the device's position is inside the part.
     bool addActiveEqp(const Eqp &device);
-    // Inserts the marker (taking ownership) when its position is inside the part.
-    bool addLineStartEnd(Eqp *marker);
-    // Put the marker (taking ownership) at the very front / end; false for an empty part.
-    bool addLineStart(Eqp *marker);
-    bool addLineEnd(Eqp *marker);
+    // Put a line's own connection marker at the very front / end, its position
+    // measured from the first / last passive item (in the circular-machine
+    // format just beside it).
+    void addLineStart(std::unique_ptr<Eqp> marker, bool kyrFormat);
+    void addLineEnd(std::unique_ptr<Eqp> marker, bool kyrFormat);
     // Ordered insertion with interpolated drawing coordinates; returns the index.
+    int addOrderedEqp(std::unique_ptr<Eqp> eqp);
+    // The same, taking ownership of the item.
     int addOrderedEqp(Eqp *eqp);
     void sortEqpList();
-    void sortEqpList(bool unused) { Q_UNUSED(unused) sortEqpList(); }
+    void sortEqpList(bool unused)
+    {
+        Q_UNUSED(unused)
+        sortEqpList();
+    }
     void postParsePassive(bool kyrFormat, bool circle);
     void addDpToDictionary(QHash<QString, Eqp *> &dictionary);
 
-    // Transforms (the line sets its busy flag around these).
-    void turn(float cx, float cy, float angle);
-    void resize(float cx, float cy, float coef, bool followEnd);
-    void move(float dx, float dy, bool followEnd);
+    // Transforms of the items; connected lines are added to the queue.
+    void turn(TransformQueue &queue, float cx, float cy, float angle);
+    void resize(TransformQueue &queue, float cx, float cy, float coef, bool followEnd);
+    void move(TransformQueue &queue, float dx, float dy, bool followEnd);
     void findGeoLimits(bool force);
 
     // Sector order.
@@ -108,7 +118,7 @@ public:
                           QStringList &errors);
     bool closeCicrleSectorParts(Sector *&current, Eqp *&lastBorder, SectorPart &part, unsigned vacType,
                                 QStringList &errors);
-    void buildOrphanSectorParts(Sector *sector, int firstIndex, int lastIndex);
+    void buildOrphanSectorParts(const LineIndex &lines, Sector *sector, int firstIndex, int lastIndex);
 
     void dump(QTextStream &out, int index) const;
 

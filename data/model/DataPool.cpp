@@ -9,6 +9,7 @@
 #include "EqpWidgetSet.h"
 #include "FunctionalType.h"
 #include "KyrRegion.h"
+#include "LineIndex_p.h"
 #include "MainPart.h"
 #include "Sector.h"
 #include "SurveyParser_p.h"
@@ -58,8 +59,7 @@ void DataPool::clearModel()
     minPcoDistance = 20;
     nameDictionary.clear();
     masterDictionary.clear();
-    lineByName.clear();
-    linesByPartition.clear();
+    lineIndex.reset();
     qDeleteAll(lines);
     lines.clear();
     qDeleteAll(controllers);
@@ -226,9 +226,9 @@ bool DataPool::passivePostParse(QStringList &errors)
 {
     DebugCtl::message(DebugCtl::isData(), "DataPool::passivePostParse() start");
     // Connections and transforms look lines up by name and partition at every marker.
-    buildLineIndex();
+    const LineIndex &index = indexOfLines();
     for (BeamLine *line : qAsConst(lines)) {
-        if (!line->finish(errors))
+        if (!line->finish(index, kyrFormat, errors))
             return false;
         line->postPassiveParse(kyrFormat);
     }
@@ -247,25 +247,17 @@ bool DataPool::passivePostParse(QStringList &errors)
     return true;
 }
 
-void DataPool::buildLineIndex()
+const LineIndex &DataPool::indexOfLines()
 {
-    lineByName.clear();
-    linesByPartition.clear();
-    for (BeamLine *line : qAsConst(lines)) {
-        if (!lineByName.contains(line->getName()))
-            lineByName.insert(line->getName(), line);
-        for (const BeamLinePart *part : line->getParts()) {
-            QList<BeamLine *> &withPart = linesByPartition[part->getName()];
-            if (withPart.isEmpty() || withPart.last() != line)
-                withPart.append(line);
-        }
-    }
+    if (!lineIndex)
+        lineIndex = std::make_unique<LineIndex>(lines);
+    return *lineIndex;
 }
 
 BeamLine *DataPool::findLine(const QString &name) const
 {
-    if (!lineByName.isEmpty())
-        return lineByName.value(name, nullptr);
+    if (lineIndex)
+        return lineIndex->findLine(name);
     for (BeamLine *line : lines) {
         if (line->getName() == name)
             return line;
@@ -352,20 +344,6 @@ void DataPool::addPcoDevice(Eqp *eqp)
 void DataPool::addMasterRef(const QString &masterName, Eqp *eqp)
 {
     masterDictionary.insert(masterName, eqp);
-}
-
-bool DataPool::addLineStartEnd(Eqp *marker, const QString &partName)
-{
-    // Only lines with a part of that partition can accept the marker.
-    const QList<BeamLine *> &candidates =
-        linesByPartition.isEmpty() ? lines : linesByPartition.value(partName);
-    for (BeamLine *line : candidates) {
-        if (kyrFormat && !line->isCircle())
-            continue;
-        if (line->addLineStartEnd(marker, partName))
-            return true;
-    }
-    return false;
 }
 
 void DataPool::dump(const QString &fileName)

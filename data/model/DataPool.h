@@ -14,11 +14,13 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 class BeamLine;
 class ConfigFile;
 class Eqp;
 class KyrRegion;
+class LineIndex;
 class Sector;
 class QTextStream;
 struct PassiveFiles;
@@ -76,8 +78,6 @@ public:
     void addController(const Eqp &eqp); // stores a copy
     void addPcoDevice(Eqp *eqp);        // takes ownership
     void addMasterRef(const QString &masterName, Eqp *eqp);
-    // Offers a line start/end marker to the lines; ownership passes on acceptance.
-    bool addLineStartEnd(Eqp *marker, const QString &partName);
 
     DataPool(const DataPool &) = delete;
     DataPool &operator=(const DataPool &) = delete;
@@ -109,7 +109,8 @@ private:
     // Main parts and sectors part of the dump.
     void dumpActiveRegistries(QTextStream &out);
     void clearModel();
-    void buildLineIndex();
+    // The index of the lines, built when the passive post-processing starts.
+    const LineIndex &indexOfLines();
 
     static DataPool pool;
 
@@ -129,11 +130,8 @@ private:
     QList<KyrRegion *> ipRegions;
     QList<KyrRegion *> arcRegions;
     QList<KyrRegion *> beamRegions;
-    // Built once the lines are complete (start of the passive post-processing) and
-    // kept until reset: lines by name (first of a name), and for each partition
-    // the lines having a part of it, in pool order.
-    QHash<QString, BeamLine *> lineByName;
-    QHash<QString, QList<BeamLine *>> linesByPartition;
+    // Built once the lines are complete and kept until reset; null before.
+    std::unique_ptr<LineIndex> lineIndex;
     std::map<int, ResetListener> resetListeners; // by handle, in registration order
     int lastListenerHandle = 0;
 };

@@ -2,54 +2,74 @@
 // and the drawing-coordinate limits.
 #include "BeamLine.h"
 
+#include "BeamLineEqpIterator.h"
 #include "BeamLinePart.h"
+#include "DataPool.h"
 #include "Eqp.h"
 
-#include <cmath>
-#include <functional>
+#include <QSet>
 
-namespace
+#include <cmath>
+#include <deque>
+
+// One outermost transform and everything it propagates to along connections.
+// A line reached along a connection is queued rather than transformed from
+// inside its parent's loop, so a long chain of connected lines does not
+// deepen the stack; a line is transformed at most once per outermost call,
+// even when it is connected to the same parent at both ends.
+class TransformQueue
 {
-// One outermost transform and everything it propagates to. A line reached
-// along a connection is queued rather than transformed from inside its
-// parent's loop, so a long chain of connected lines does not deepen the
-// stack; every line stays busy until the outermost call ends, so each one is
-// transformed at most once per outermost call, even when it is connected to
-// the same parent at both ends.
-struct TransformSession {
-    bool active = false;
-    QList<BeamLine *> touched;
-    QList<std::function<void()>> pending;
+public:
+    void turn(BeamLine *line, float cx, float cy, float angle) { add({line, Turn, cx, cy, angle}); }
+    void resize(BeamLine *line, float cx, float cy, float coef) { add({line, Resize, cx, cy, coef}); }
+    void move(BeamLine *line, float dx, float dy) { add({line, Move, dx, dy, 0}); }
+    // Transforms the queued lines, and those they reach, in the order they were reached.
+    void run();
+
+private:
+    enum Kind { Turn, Resize, Move };
+    struct Step {
+        BeamLine *line;
+        Kind kind;
+        float x; // centre of a turn or resize, or the shift
+        float y;
+        float value; // angle or coefficient
+    };
+
+    void add(const Step &step)
+    {
+        if (!touched.contains(step.line)) {
+            touched.insert(step.line);
+            pending.push_back(step);
+        }
+    }
+
+    QSet<const BeamLine *> touched;
+    std::deque<Step> pending;
 };
 
-TransformSession &session()
+void TransformQueue::run()
 {
-    static TransformSession instance;
-    return instance;
-}
-
-// Runs `work` on `line` now (outermost call) or after the current line (propagated call).
-void runTransform(BeamLine *line, bool &busy, const std::function<void()> &work)
-{
-    if (busy)
-        return;
-    busy = true;
-    TransformSession &s = session();
-    s.touched.append(line);
-    if (s.active) {
-        s.pending.append(work);
-        return;
+    while (!pending.empty()) {
+        const Step step = pending.front();
+        pending.pop_front();
+        // A child line that starts on another one takes its end partner along.
+        const bool followEnd = !step.line->isCircle() && !step.line->getStartPart().isEmpty();
+        for (BeamLinePart *part : step.line->getParts()) {
+            switch (step.kind) {
+            case Turn:
+                part->turn(*this, step.x, step.y, step.value);
+                break;
+            case Resize:
+                part->resize(*this, step.x, step.y, step.value, followEnd);
+                break;
+            case Move:
+                part->move(*this, step.x, step.y, followEnd);
+                break;
+            }
+        }
     }
-    s.active = true;
-    work();
-    while (!s.pending.isEmpty())
-        s.pending.takeFirst()();
-    s.active = false;
-    for (BeamLine *l : qAsConst(s.touched))
-        l->clearTransformBusy();
-    s.touched.clear();
 }
-} // namespace
 
 void BeamLine::findReferencePointForTransformation(float &x, float &y)
 {
@@ -98,10 +118,9 @@ void BeamLine::turn()
 
 void BeamLine::turn(float cx, float cy, float angle)
 {
-    runTransform(this, transformBusy, [this, cx, cy, angle] {
-        for (BeamLinePart *part : qAsConst(parts))
-            part->turn(cx, cy, angle);
-    });
+    TransformQueue queue;
+    queue.turn(this, cx, cy, angle);
+    queue.run();
 }
 
 void BeamLine::resize()
@@ -115,20 +134,16 @@ void BeamLine::resize()
 
 void BeamLine::resize(float cx, float cy, float coef)
 {
-    runTransform(this, transformBusy, [this, cx, cy, coef] {
-        const bool followEnd = !circle && !startPart.isEmpty();
-        for (BeamLinePart *part : qAsConst(parts))
-            part->resize(cx, cy, coef, followEnd);
-    });
+    TransformQueue queue;
+    queue.resize(this, cx, cy, coef);
+    queue.run();
 }
 
 void BeamLine::move(float dx, float dy)
 {
-    runTransform(this, transformBusy, [this, dx, dy] {
-        const bool followEnd = !circle && !startPart.isEmpty();
-        for (BeamLinePart *part : qAsConst(parts))
-            part->move(dx, dy, followEnd);
-    });
+    TransformQueue queue;
+    queue.move(this, dx, dy);
+    queue.run();
 }
 
 void BeamLine::findGeoLimits(bool force)
@@ -152,5 +167,86 @@ void BeamLine::findGeoLimits(bool force)
             minY = qMin(minY, part->getMinY());
             maxY = qMax(maxY, part->getMaxY());
         }
+    }
+}
+
+void BeamLinePart::turn(TransformQueue &queue, float cx, float cy, float angle)
+{
+    const DataPool &pool = DataPool::getInstance();
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        eqp->transformTurn(cx, cy, angle);
+        const ZoltDef::EqpType type = eqp->getType();
+        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+            if (BeamLine *child = pool.findLine(eqp->getEname()))
+                queue.turn(child, cx, cy, angle);
+        }
+    }
+}
+
+namespace
+{
+// The line on which `line` ends (holding its EqpOtherLineEnd partner), or null.
+BeamLine *endPartnerLine(BeamLine *line)
+{
+    return BeamLineEqpIterator(line, ZoltDef::EqpOtherLineEnd).getBeamLine();
+}
+} // namespace
+
+void BeamLinePart::resize(TransformQueue &queue, float cx, float cy, float coef, bool followEnd)
+{
+    const DataPool &pool = DataPool::getInstance();
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        float nx = eqp->getStartX(), ny = eqp->getStartY();
+        eqp->transformResize(cx, cy, coef, nx, ny);
+        const float dx = nx - eqp->getStartX(), dy = ny - eqp->getStartY();
+        const ZoltDef::EqpType type = eqp->getType();
+        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+            if (BeamLine *child = pool.findLine(eqp->getEname()))
+                queue.move(child, dx, dy);
+        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
+            if (BeamLine *other = endPartnerLine(beamLine))
+                queue.move(other, dx, dy);
+        }
+        eqp->setStartX(nx);
+        eqp->setStartY(ny);
+        float ex = eqp->getEndX(), ey = eqp->getEndY();
+        eqp->transformResize(cx, cy, coef, ex, ey);
+        eqp->setEndX(ex);
+        eqp->setEndY(ey);
+    }
+}
+
+void BeamLinePart::move(TransformQueue &queue, float dx, float dy, bool followEnd)
+{
+    const DataPool &pool = DataPool::getInstance();
+    for (Eqp *eqp : qAsConst(eqpList)) {
+        eqp->move(dx, dy);
+        const ZoltDef::EqpType type = eqp->getType();
+        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+            if (BeamLine *child = pool.findLine(eqp->getEname()))
+                queue.move(child, dx, dy);
+        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
+            if (BeamLine *other = endPartnerLine(beamLine))
+                queue.move(other, dx, dy);
+        }
+    }
+}
+
+void BeamLinePart::findGeoLimits(bool force)
+{
+    if (geoLimitsFound && !force)
+        return;
+    geoLimitsFound = true;
+    if (eqpList.isEmpty()) {
+        minX = maxX = minY = maxY = 0;
+        return;
+    }
+    minX = maxX = eqpList.first()->getStartX();
+    minY = maxY = eqpList.first()->getStartY();
+    for (const Eqp *eqp : qAsConst(eqpList)) {
+        minX = qMin(minX, eqp->getStartX());
+        maxX = qMax(maxX, eqp->getStartX());
+        minY = qMin(minY, eqp->getStartY());
+        maxY = qMax(maxY, eqp->getStartY());
     }
 }

@@ -11,59 +11,35 @@
 
 #include <QSet>
 
-// ---------------------------------------------------------------- line lookup
-
-namespace {
-LineIndex *currentIndex = nullptr;
-
-// Lines entered by the current child-line walk. Lines may be connected in a
-// cycle; a walk enters each line at most once, so it always ends. Loading is
-// serialised by the data pool's mutex, so one set is enough.
-QSet<const BeamLine *> &walkedLines()
-{
-    static QSet<const BeamLine *> lines;
-    return lines;
-}
-
-// One child-line walk started from a root line.
-class ChildWalk
+// One walk into child lines, started from a line where a child connects. Lines
+// may be connected in a cycle: the walk enters each line at most once, so it
+// always ends.
+class SectorWalk
 {
 public:
-    explicit ChildWalk(const BeamLine *root)
+    SectorWalk(const LineIndex &lines, const BeamLine *root) : lines(lines) { walked.insert(root); }
+
+    const LineIndex &lines;
+    // Enters the line; false when the walk has been there already.
+    bool enter(const BeamLine *line)
     {
-        walkedLines().clear();
-        walkedLines().insert(root);
+        if (walked.contains(line))
+            return false;
+        walked.insert(line);
+        return true;
     }
-    ~ChildWalk() { walkedLines().clear(); }
-    ChildWalk(const ChildWalk &) = delete;
-    ChildWalk &operator=(const ChildWalk &) = delete;
+
+private:
+    QSet<const BeamLine *> walked;
 };
 
+namespace
+{
 bool isConnectionMarker(const Eqp *item)
 {
     return item->getType() == ZoltDef::EqpOtherLineStart || item->getType() == ZoltDef::EqpOtherLineEnd;
 }
 } // namespace
-
-LineIndex::LineIndex(const QList<BeamLine *> &lines) : previous(currentIndex)
-{
-    for (BeamLine *line : lines) {
-        if (!byName.contains(line->getName())) {
-            byName.insert(line->getName(), line);
-        }
-    }
-    currentIndex = this;
-}
-
-LineIndex::~LineIndex() { currentIndex = previous; }
-
-BeamLine *LineIndex::find(const QString &name)
-{
-    if (currentIndex) {
-        return currentIndex->byName.value(name);
-    }
-    return DataPool::getInstance().findLine(name);
-}
 
 // ---------------------------------------------------------------- one item
 
@@ -259,7 +235,8 @@ BeamLinePart *BeamLine::findStartForSectorOrderOnCircular(int &index) const
         const BeamLinePart *part = parts.at(partIdx);
         bool hasSectorDevice = false;
         for (const Eqp *item : part->getEqpList()) {
-            if (item->getType() == ZoltDef::EqpActive && (item->getSectorBefore() || item->getSectorAfter())) {
+            if (item->getType() == ZoltDef::EqpActive &&
+                (item->getSectorBefore() || item->getSectorAfter())) {
                 hasSectorDevice = true;
                 break;
             }
@@ -283,22 +260,15 @@ BeamLinePart *BeamLine::findStartForSectorOrderOnCircular(int &index) const
     return parts.first();
 }
 
-void BeamLine::orderSectorsOfStraightLine(QStringList &errors)
+void BeamLine::orderSectorsOfStraightLine(const LineIndex &lines, QStringList &errors)
 {
     Q_UNUSED(errors)
     Sector *current = nullptr;
     for (BeamLinePart *part : qAsConst(parts)) {
         for (Eqp *item : part->getEqpList()) {
             if (current && isConnectionMarker(item)) {
-                if (BeamLine *child = LineIndex::find(item->getEname())) {
-                    if (part->getName() == child->startPart) {
-                        ChildWalk walk(this);
-                        child->orderSectorsOfChildLineForward(this, current);
-                    } else if (part->getName() == child->endPart) {
-                        ChildWalk walk(this);
-                        child->orderSectorsOfChildLineBackward(this, current);
-                    }
-                }
+                SectorWalk walk(lines, this);
+                orderSectorsOfChildLine(walk, item, part->getName(), current);
             }
             if (item->getType() == ZoltDef::EqpActive) {
                 item->checkForNewSector(circle, current, false);
@@ -307,7 +277,7 @@ void BeamLine::orderSectorsOfStraightLine(QStringList &errors)
     }
 }
 
-void BeamLine::orderSectorsOfCircularLine(QStringList &errors)
+void BeamLine::orderSectorsOfCircularLine(const LineIndex &lines, QStringList &errors)
 {
     Q_UNUSED(errors)
     int startIndex = 0;
@@ -331,15 +301,8 @@ void BeamLine::orderSectorsOfCircularLine(QStringList &errors)
         for (int idx = from; idx < to; idx++) {
             Eqp *item = items.at(idx);
             if (current && isConnectionMarker(item)) {
-                if (BeamLine *child = LineIndex::find(item->getEname())) {
-                    if (part->getName() == child->startPart) {
-                        ChildWalk walk(this);
-                        child->orderSectorsOfChildLineForward(this, current);
-                    } else if (part->getName() == child->endPart) {
-                        ChildWalk walk(this);
-                        child->orderSectorsOfChildLineBackward(this, current);
-                    }
-                }
+                SectorWalk walk(lines, this);
+                orderSectorsOfChildLine(walk, item, part->getName(), current);
             }
             if (item->getType() == ZoltDef::EqpActive) {
                 item->checkForNewSector(true, current, false);
@@ -348,20 +311,22 @@ void BeamLine::orderSectorsOfCircularLine(QStringList &errors)
     }
 }
 
-void BeamLine::orderSectorsOfChildLine(Eqp *marker, const QString &partitionName, Sector *current)
+void BeamLine::orderSectorsOfChildLine(SectorWalk &walk, Eqp *marker, const QString &partitionName,
+                                       Sector *current)
 {
-    BeamLine *child = LineIndex::find(marker->getEname());
+    BeamLine *child = walk.lines.findLine(marker->getEname());
     if (!child) {
         return;
     }
     if (partitionName == child->startPart) {
-        child->orderSectorsOfChildLineForward(this, current);
+        child->orderSectorsOfChildLineForward(walk, this, current);
     } else if (partitionName == child->endPart) {
-        child->orderSectorsOfChildLineBackward(this, current);
+        child->orderSectorsOfChildLineBackward(walk, this, current);
     }
 }
 
-namespace {
+namespace
+{
 // A marker through which a child walk continues into a further line.
 bool leadsToOtherChild(const Eqp *item, const BeamLine *parent)
 {
@@ -370,16 +335,15 @@ bool leadsToOtherChild(const Eqp *item, const BeamLine *parent)
 }
 } // namespace
 
-void BeamLine::orderSectorsOfChildLineForward(BeamLine *parent, Sector *current)
+void BeamLine::orderSectorsOfChildLineForward(SectorWalk &walk, BeamLine *parent, Sector *current)
 {
-    if (walkedLines().contains(this)) {
+    if (!walk.enter(this)) {
         return;
     }
-    walkedLines().insert(this);
     for (BeamLinePart *part : qAsConst(parts)) {
         for (Eqp *item : part->getEqpList()) {
             if (current && leadsToOtherChild(item, parent)) {
-                orderSectorsOfChildLine(item, part->getName(), current);
+                orderSectorsOfChildLine(walk, item, part->getName(), current);
             }
             if (item->getType() == ZoltDef::EqpActive && !item->checkForNewSector(circle, current, true)) {
                 return;
@@ -388,19 +352,18 @@ void BeamLine::orderSectorsOfChildLineForward(BeamLine *parent, Sector *current)
     }
 }
 
-void BeamLine::orderSectorsOfChildLineBackward(BeamLine *parent, Sector *current)
+void BeamLine::orderSectorsOfChildLineBackward(SectorWalk &walk, BeamLine *parent, Sector *current)
 {
-    if (walkedLines().contains(this)) {
+    if (!walk.enter(this)) {
         return;
     }
-    walkedLines().insert(this);
     for (int partIdx = parts.count() - 1; partIdx >= 0; partIdx--) {
         BeamLinePart *part = parts.at(partIdx);
         const QList<Eqp *> &items = part->getEqpList();
         for (int idx = items.count() - 1; idx >= 0; idx--) {
             Eqp *item = items.at(idx);
             if (current && leadsToOtherChild(item, parent)) {
-                orderSectorsOfChildLine(item, part->getName(), current);
+                orderSectorsOfChildLine(walk, item, part->getName(), current);
             }
             if (item->getType() == ZoltDef::EqpActive && !item->checkForNewSector(circle, current, true)) {
                 return;
@@ -413,7 +376,7 @@ void BeamLine::orderSectorsOfChildLineBackward(BeamLine *parent, Sector *current
 
 bool DataPool::orderKyrSectors(QStringList &errors)
 {
-    LineIndex index(lines);
+    const LineIndex &index = indexOfLines();
     BeamLine *ring = getCircularLine();
     int startIndex = -1;
     BeamLinePart *startPart = ring ? ring->findStartOfSectorsBeforeIp1(startIndex) : nullptr;
@@ -425,7 +388,7 @@ bool DataPool::orderKyrSectors(QStringList &errors)
     ring->setKyrIsolSectorOrders();
     for (BeamLine *line : qAsConst(lines)) {
         if (!line->isCircle()) {
-            line->orderSectorsOfStraightLine(errors);
+            line->orderSectorsOfStraightLine(index, errors);
         }
     }
     Sector::rebuildOrderedList();
@@ -434,15 +397,15 @@ bool DataPool::orderKyrSectors(QStringList &errors)
 
 bool DataPool::orderSurveySectors(QStringList &errors)
 {
-    LineIndex index(lines);
+    const LineIndex &index = indexOfLines();
     for (BeamLine *line : qAsConst(lines)) {
         if (line->isCircle()) {
-            line->orderSectorsOfCircularLine(errors);
+            line->orderSectorsOfCircularLine(index, errors);
         }
     }
     for (BeamLine *line : qAsConst(lines)) {
         if (!line->isCircle()) {
-            line->orderSectorsOfStraightLine(errors);
+            line->orderSectorsOfStraightLine(index, errors);
         }
     }
     Sector::rebuildOrderedList();

@@ -29,9 +29,10 @@ void Eqp::countSectorConnections(const QList<Sector *> &sectors, QList<int> &con
     }
 }
 
-namespace {
-void reportWrongSector(const BeamLinePart *part, const Eqp *item, const Sector *current, const Eqp *lastBorder,
-                       QStringList &errors)
+namespace
+{
+void reportWrongSector(const BeamLinePart *part, const Eqp *item, const Sector *current,
+                       const Eqp *lastBorder, QStringList &errors)
 {
     errors.append(QString("Part %1: unexpected sector %2 of %3 @ %4 - expected %5 of %6 @ %7")
                       .arg(part->getName(), item->getSectorBefore()->getName(), item->getEname(),
@@ -90,8 +91,8 @@ bool BeamLinePart::buildSectorParts(Sector *&current, Eqp *&lastBorder, SectorPa
     return true;
 }
 
-bool BeamLinePart::closeCicrleSectorParts(Sector *&current, Eqp *&lastBorder, SectorPart &part, unsigned vacType,
-                                          QStringList &errors)
+bool BeamLinePart::closeCicrleSectorParts(Sector *&current, Eqp *&lastBorder, SectorPart &part,
+                                          unsigned vacType, QStringList &errors)
 {
     if (!part.getStartPart()) {
         return true;
@@ -116,7 +117,8 @@ bool BeamLinePart::closeCicrleSectorParts(Sector *&current, Eqp *&lastBorder, Se
     return false;
 }
 
-void BeamLinePart::buildOrphanSectorParts(Sector *sector, int firstIndex, int lastIndex)
+void BeamLinePart::buildOrphanSectorParts(const LineIndex &lines, Sector *sector, int firstIndex,
+                                          int lastIndex)
 {
     firstIndex = qMax(firstIndex, 0);
     lastIndex = qMin(lastIndex, eqpList.count() - 1);
@@ -125,7 +127,7 @@ void BeamLinePart::buildOrphanSectorParts(Sector *sector, int firstIndex, int la
         if (item->getType() != ZoltDef::EqpOtherLineStart && item->getType() != ZoltDef::EqpOtherLineEnd) {
             continue;
         }
-        BeamLine *child = LineIndex::find(item->getEname());
+        BeamLine *child = lines.findLine(item->getEname());
         if (child && !child->findFirstSector()) {
             child->addItselfAsOrphanSectorPart(sector);
         }
@@ -153,7 +155,7 @@ void BeamLine::buildSectorParts(QStringList &errors)
     }
 }
 
-void BeamLine::buildOrphanSectorParts(Sector *sector, const SectorPart &sectorPart)
+void BeamLine::buildOrphanSectorParts(const LineIndex &lines, Sector *sector, const SectorPart &sectorPart)
 {
     const int startPartIdx = parts.indexOf(sectorPart.getStartPart());
     const int endPartIdx = parts.indexOf(sectorPart.getEndPart());
@@ -171,7 +173,7 @@ void BeamLine::buildOrphanSectorParts(Sector *sector, const SectorPart &sectorPa
     for (int step = 0; step <= parts.count(); step++) {
         BeamLinePart *part = parts.at(partIdx);
         const bool atEnd = partIdx == endPartIdx && !(step == 0 && overOrigin);
-        part->buildOrphanSectorParts(sector, first, atEnd ? endIdx : part->getEqpCount() - 1);
+        part->buildOrphanSectorParts(lines, sector, first, atEnd ? endIdx : part->getEqpCount() - 1);
         if (atEnd) {
             break;
         }
@@ -225,7 +227,7 @@ void BeamLine::addItselfAsOrphanSectorPart(Sector *sector)
 
 void DataPool::buildSectorParts(QStringList &errors)
 {
-    LineIndex index(lines);
+    const LineIndex &index = indexOfLines();
     for (BeamLine *line : qAsConst(lines)) {
         // The ring of the circular machine is located by its beam borders.
         if (kyrFormat && line->isCircle()) {
@@ -238,14 +240,15 @@ void DataPool::buildSectorParts(QStringList &errors)
         const QList<SectorPart *> parts = sector->getParts();
         for (const SectorPart *part : parts) {
             if (part->getLine()) {
-                part->getLine()->buildOrphanSectorParts(sector, *part);
+                part->getLine()->buildOrphanSectorParts(index, sector, *part);
             }
         }
         if (!sector->getParts().isEmpty()) {
             Sector::setOuterIfLineIsNotUsed(sector);
         } else if (!sector->isOnRedBeam() && !sector->isOnBlueBeam() && !sector->isOnCrossBeam() &&
                    sector->getVacType() != ZoltDef::VacWev && sector->getVacType() != ZoltDef::VacCryo) {
-            errors.append(QString("Location for sector %1 is not found (no sector parts)").arg(sector->getName()));
+            errors.append(
+                QString("Location for sector %1 is not found (no sector parts)").arg(sector->getName()));
         }
     }
 }

@@ -318,12 +318,10 @@ TEST_F(BeamLineTest, RangeTestsIncludeBothEnds)
     EXPECT_TRUE(a->isPositionInside(0));
     EXPECT_TRUE(a->isPositionInside(100));
     EXPECT_FALSE(a->isPositionInside(100.5f));
-    Eqp *atEnd = new Eqp(EqpOtherLineEnd, "X", 100, VacNone);
-    EXPECT_TRUE(a->addLineStartEnd(atEnd));
-    EXPECT_EQ(a->getLastEqp(), atEnd);
-    Eqp outside(EqpOtherLineEnd, "Y", 101, VacNone);
-    EXPECT_FALSE(a->addLineStartEnd(&outside));
-    EXPECT_EQ(a->getEqpCount(), 5);
+    // A connection marker goes to the first part of its partition that holds its position.
+    EXPECT_EQ(line("L1")->findPartAt(a->getName(), 100), a);
+    EXPECT_EQ(line("L1")->findPartAt(a->getName(), 100.5f), nullptr);
+    EXPECT_EQ(line("L1")->findPartAt("NOWHERE", 50), nullptr);
     // A copy of an accepted device.
     const Eqp device(EqpActive, "DEV", 0, VacBeam);
     EXPECT_TRUE(a->addActiveEqp(device));
