@@ -128,6 +128,19 @@ int Eqp::compare(const Eqp *other, bool reverse) const
     return name.compare(other->name, Qt::CaseSensitive);
 }
 
+void Eqp::countSectorConnections(const QList<Sector *> &sectors, QList<int> &connections) const
+{
+    for (Sector *sector : {sectorBefore, sectorAfter}) {
+        if (!sector) {
+            continue;
+        }
+        int idx = sectors.indexOf(sector);
+        if (idx >= 0 && !connections.contains(idx)) {
+            connections.append(idx);
+        }
+    }
+}
+
 void Eqp::move(float dx, float dy)
 {
     startX += dx;

@@ -117,6 +117,131 @@ void BeamLine::findNeighbourSectorBorder(Eqp *eqp, const KyrRegion *region, Zolt
     position = direction > 0 ? region->getEnd() : region->getStart();
 }
 
+// ---------------------------------------------------------------- sectors
+
+namespace
+{
+// One border of the registered sector of that name on one beam: the device and its position.
+void setBorder(Sector *sector, Eqp *item, Eqp *Sector::*border, float Sector::*position, bool Sector::*onBeam)
+{
+    if (Sector *s = sector ? Sector::find(sector->getName()) : nullptr) {
+        s->*border = item;
+        s->*position = item->getStart();
+        s->*onBeam = true;
+    }
+}
+} // namespace
+
+void Sector::setRedStart(Sector *sector, Eqp *item)
+{
+    setBorder(sector, item, &Sector::redStartEqp, &Sector::redStart, &Sector::onRedBeam);
+}
+
+void Sector::setRedEnd(Sector *sector, Eqp *item)
+{
+    setBorder(sector, item, &Sector::redEndEqp, &Sector::redEnd, &Sector::onRedBeam);
+}
+
+void Sector::setBlueStart(Sector *sector, Eqp *item)
+{
+    setBorder(sector, item, &Sector::blueStartEqp, &Sector::blueStart, &Sector::onBlueBeam);
+}
+
+void Sector::setBlueEnd(Sector *sector, Eqp *item)
+{
+    setBorder(sector, item, &Sector::blueEndEqp, &Sector::blueEnd, &Sector::onBlueBeam);
+}
+
+void Sector::setCrossStart(Sector *sector, Eqp *item)
+{
+    setBorder(sector, item, &Sector::crossStartEqp, &Sector::crossStart, &Sector::onCrossBeam);
+}
+
+void Sector::setCrossEnd(Sector *sector, Eqp *item)
+{
+    setBorder(sector, item, &Sector::crossEndEqp, &Sector::crossEnd, &Sector::onCrossBeam);
+}
+
+void Sector::finishAllKyrBeamSectorBorders(BeamLine *line)
+{
+    for (Sector *sector : getUpdDict(false)) {
+        sector->finishKyrBeamSectorBorders(line);
+    }
+}
+
+void Sector::finishKyrBeamSectorBorders(BeamLine *line)
+{
+    if (onRedBeam || onBlueBeam) {
+        calculateRedOut();
+    }
+    if (onRedBeam) {
+        assignMissingStartEndRed(line);
+    }
+    if (onBlueBeam) {
+        assignMissingStartEndBlue(line);
+    }
+    if (onCrossBeam) {
+        assignMissingStartEndCross(line);
+    }
+}
+
+void Sector::calculateRedOut()
+{
+    float position;
+    if (onRedBeam) {
+        position = redStartEqp ? redStart : redEnd;
+    } else if (onBlueBeam) {
+        position = blueStartEqp ? blueStart : blueEnd;
+    } else {
+        return;
+    }
+    const KyrRegion *region = DataPool::getInstance().regionAtLocation(position);
+    if (region && region->getType() == KyrRegion::RegionRedOut) {
+        redOut = true;
+    }
+}
+
+namespace
+{
+// Fills the missing end of a border pair from the next border of the same beam
+// inside the region of the known one, or from the region limit.
+void assignMissing(BeamLine *line, ZoltDef::VacuumType searchType, Eqp *&startEqp, float &startPos,
+                   Eqp *&endEqp, float &endPos)
+{
+    if (!line || (startEqp && endEqp)) {
+        return;
+    }
+    const DataPool &pool = DataPool::getInstance();
+    if (startEqp) {
+        if (const KyrRegion *region = pool.regionAtLocation(startPos)) {
+            line->findNeighbourSectorBorder(startEqp, region, searchType, 1, endEqp, endPos);
+        }
+    } else if (endEqp) {
+        if (const KyrRegion *region = pool.regionAtLocation(endPos)) {
+            line->findNeighbourSectorBorder(endEqp, region, searchType, -1, startEqp, startPos);
+        }
+    }
+}
+} // namespace
+
+void Sector::assignMissingStartEndRed(BeamLine *line)
+{
+    assignMissing(line, ZoltDef::VacRedBeam, redStartEqp, redStart, redEndEqp, redEnd);
+}
+
+void Sector::assignMissingStartEndBlue(BeamLine *line)
+{
+    assignMissing(line, ZoltDef::VacBlueBeam, blueStartEqp, blueStart, blueEndEqp, blueEnd);
+}
+
+void Sector::assignMissingStartEndCross(BeamLine *line)
+{
+    // VacBeamC devices are borders too, but only VacCrossBeam ones fill a gap.
+    assignMissing(line, ZoltDef::VacCrossBeam, crossStartEqp, crossStart, crossEndEqp, crossEnd);
+}
+
+// ---------------------------------------------------------------- data pool
+
 void DataPool::correctSectorBorders()
 {
     for (BeamLine *line : qAsConst(lines)) {

@@ -75,6 +75,18 @@ bool Eqp::checkForNewSector(bool circular, Sector *&current, bool sameMainPart)
     return true;
 }
 
+// ---------------------------------------------------------------- sectors
+
+void Sector::setOrder(Sector *sector)
+{
+    if (!sector || sector->order > 0) {
+        return;
+    }
+    if (Sector *registered = find(sector->name)) {
+        registered->order = ++nextOrderValue;
+    }
+}
+
 // ---------------------------------------------------------------- line parts
 
 void BeamLinePart::setKyrBeamSectorOrders(int startIndex)

@@ -16,15 +16,27 @@ bool Eqp::isInCorrectSector(const Sector *sector) const
     return !(sector && sectorBefore && sectorBefore != sector);
 }
 
-void Eqp::countSectorConnections(const QList<Sector *> &sectors, QList<int> &connections) const
+void Sector::addSectorPart(Sector *sector, const SectorPart &part)
 {
-    for (Sector *sector : {sectorBefore, sectorAfter}) {
-        if (!sector) {
-            continue;
-        }
-        int idx = sectors.indexOf(sector);
-        if (idx >= 0 && !connections.contains(idx)) {
-            connections.append(idx);
+    if (!sector) {
+        return;
+    }
+    if (Sector *registered = find(sector->name)) {
+        registered->parts.append(new SectorPart(part));
+    }
+}
+
+void Sector::setOuterIfLineIsNotUsed(Sector *sector)
+{
+    if (!sector) {
+        return;
+    }
+    for (const SectorPart *part : sector->parts) {
+        if (part->getLine() && part->getLine()->isNotUsed()) {
+            if (Sector *registered = find(sector->name)) {
+                registered->outer = true;
+            }
+            return;
         }
     }
 }
