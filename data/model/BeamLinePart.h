@@ -127,6 +127,8 @@ protected:
     void processTorve2();
 
 private:
+    // Moves the lines connected at the item along with it.
+    void moveConnectedLines(TransformQueue &queue, const Eqp *eqp, float dx, float dy, bool followEnd);
     int blockCount() const;
     Eqp *blockAt(int idx) const;
     void flattenBlocks() const;

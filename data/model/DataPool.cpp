@@ -119,10 +119,19 @@ int DataPool::initPassive(bool surveyOnly, const QByteArray &path, QStringList &
 
 bool DataPool::canInitPassive(int &result, QStringList &errors)
 {
+    return canInit(Initial, result, errors);
+}
+
+bool DataPool::canInit(State lastLoadingState, int &result, QStringList &errors)
+{
     switch (state) {
     case Initial:
         return true;
     case PassiveReady:
+        if (lastLoadingState == PassiveReady)
+            return true;
+        result = lines.count();
+        return false;
     case ActiveReady:
         result = lines.count();
         return false;

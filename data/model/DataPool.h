@@ -88,6 +88,9 @@ private:
 
     DataPool();
 
+    // Admission of a load: true in Initial and up to lastLoadingState;
+    // otherwise the result the call gives, and the message of a failed state.
+    bool canInit(State lastLoadingState, int &result, QStringList &errors);
     bool canInitPassive(int &result, QStringList &errors);
     int parsePassive(bool surveyOnly, PassiveFiles &files, QStringList &errors);
     bool parseConfig(bool surveyOnly, ConfigFile &file, QStringList &errors);

@@ -78,23 +78,7 @@ int DataPool::initActive(const QByteArray &path, QStringList &errors)
 
 bool DataPool::canInitActive(int &result, QStringList &errors)
 {
-    switch (state) {
-    case Initial:
-    case PassiveReady:
-        return true;
-    case ActiveReady:
-        result = lines.count();
-        return false;
-    case PassiveFailed:
-        errors.append("DataPool::initPassive() failed before this call()");
-        break;
-    case ActiveFailed:
-    default:
-        errors.append("DataPool::initActive() failed before this call()");
-        break;
-    }
-    result = -1;
-    return false;
+    return canInit(PassiveReady, result, errors);
 }
 
 int DataPool::parseActive(ConfigFile &file, QStringList &errors)

@@ -183,30 +183,28 @@ void BeamLinePart::turn(TransformQueue &queue, float cx, float cy, float angle)
     }
 }
 
-namespace
+void BeamLinePart::moveConnectedLines(TransformQueue &queue, const Eqp *eqp, float dx, float dy,
+                                      bool followEnd)
 {
-// The line on which `line` ends (holding its EqpOtherLineEnd partner), or null.
-BeamLine *endPartnerLine(BeamLine *line)
-{
-    return BeamLineEqpIterator(line, ZoltDef::EqpOtherLineEnd).getBeamLine();
+    const ZoltDef::EqpType type = eqp->getType();
+    if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
+        // A child line is shifted with its connection point, not transformed.
+        if (BeamLine *child = DataPool::getInstance().findLine(eqp->getEname()))
+            queue.move(child, dx, dy);
+    } else if (type == ZoltDef::EqpLineEnd && followEnd) {
+        // The line on which this one ends, holding its EqpOtherLineEnd partner.
+        if (BeamLine *other = BeamLineEqpIterator(beamLine, ZoltDef::EqpOtherLineEnd).getBeamLine())
+            queue.move(other, dx, dy);
+    }
 }
-} // namespace
 
 void BeamLinePart::resize(TransformQueue &queue, float cx, float cy, float coef, bool followEnd)
 {
-    const DataPool &pool = DataPool::getInstance();
     for (Eqp *eqp : qAsConst(eqpList)) {
         float nx = eqp->getStartX(), ny = eqp->getStartY();
         eqp->transformResize(cx, cy, coef, nx, ny);
         const float dx = nx - eqp->getStartX(), dy = ny - eqp->getStartY();
-        const ZoltDef::EqpType type = eqp->getType();
-        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
-            if (BeamLine *child = pool.findLine(eqp->getEname()))
-                queue.move(child, dx, dy);
-        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
-            if (BeamLine *other = endPartnerLine(beamLine))
-                queue.move(other, dx, dy);
-        }
+        moveConnectedLines(queue, eqp, dx, dy, followEnd);
         eqp->setStartX(nx);
         eqp->setStartY(ny);
         float ex = eqp->getEndX(), ey = eqp->getEndY();
@@ -218,17 +216,9 @@ void BeamLinePart::resize(TransformQueue &queue, float cx, float cy, float coef,
 
 void BeamLinePart::move(TransformQueue &queue, float dx, float dy, bool followEnd)
 {
-    const DataPool &pool = DataPool::getInstance();
     for (Eqp *eqp : qAsConst(eqpList)) {
         eqp->move(dx, dy);
-        const ZoltDef::EqpType type = eqp->getType();
-        if (type == ZoltDef::EqpOtherLineStart || type == ZoltDef::EqpOtherLineEnd) {
-            if (BeamLine *child = pool.findLine(eqp->getEname()))
-                queue.move(child, dx, dy);
-        } else if (type == ZoltDef::EqpLineEnd && followEnd) {
-            if (BeamLine *other = endPartnerLine(beamLine))
-                queue.move(other, dx, dy);
-        }
+        moveConnectedLines(queue, eqp, dx, dy, followEnd);
     }
 }
 
