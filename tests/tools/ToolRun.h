@@ -19,7 +19,12 @@ inline ToolRun runZolt(const QStringList &args,
                        const QString &workingDir = QString(ZOLT_SOURCE_DIR))
 {
     QProcess process;
-    process.setProcessEnvironment(env);
+    // Under the leak sanitizer the tool would end its standard error with the
+    // list of suppressions used, which the tests would read as its output.
+    QProcessEnvironment runEnv = env;
+    if (runEnv.contains("LSAN_OPTIONS"))
+        runEnv.insert("LSAN_OPTIONS", runEnv.value("LSAN_OPTIONS") + ":print_suppressions=0");
+    process.setProcessEnvironment(runEnv);
     process.setWorkingDirectory(workingDir);
     process.start(QString(ZOLT_BIN_DIR "/zolt"), args);
     ToolRun run;
