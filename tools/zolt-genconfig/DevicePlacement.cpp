@@ -60,14 +60,6 @@ std::string Generator::uniqueName(const std::string &prefix, char sep, char lett
     return n;
 }
 
-int Generator::mainPartIndex(const std::string &name) const
-{
-    for (size_t i = 0; i < m.mainParts.size(); ++i)
-        if (m.mainParts[i].name == name)
-            return int(i);
-    return -1;
-}
-
 SectorDef &Generator::newSector(const std::string &name, const std::vector<std::string> &mps,
                                 const char *domain, long long start, long long end)
 {
@@ -123,9 +115,9 @@ void Generator::nonBorderDevice(GLine &line, long long u, const std::string &sec
     Device d;
     if (pumps && kind < 35) {
         d = makeDevice("VPI", letter, sector, mainPart, "WS_PUMP");
-        int mp = mainPartIndex(mainPart);
-        if (mp >= 0)
-            d.master = ctrlOfMainPart[size_t(mp)];
+        auto controller = controllerOf.find(mainPart);
+        if (controller != controllerOf.end())
+            d.master = controller->second;
     } else if (kind < 70) {
         d = makeDevice("VGP", letter, sector, mainPart, "WS_GAUGE");
     } else if (kind < 90) {
@@ -359,9 +351,12 @@ void Generator::straightSectors(GLine &line)
         addValve(line, borders[i], "VVS", line.letter, names[i], names[i + 1], line.mainPart, out);
     // A device in the inherited sector belongs to that sector's main part.
     std::string inheritedMp = line.mainPart;
-    for (const SectorDef &sd : m.sectors)
-        if (!inherited.empty() && sd.name == inherited)
-            inheritedMp = sd.mainParts.front();
+    if (!inherited.empty()) {
+        auto sd = std::find_if(m.sectors.begin(), m.sectors.end(),
+                               [&](const SectorDef &s) { return s.name == inherited; });
+        if (sd != m.sectors.end())
+            inheritedMp = sd->mainParts.front();
+    }
     int nNon = std::max(0, line.devices - int(borders.size()));
     for (int k = 0; k < nNon; ++k) {
         long long u = claim(line, std::llround(rng.uniform(double(lo), double(hi))), lo, hi);
@@ -402,7 +397,7 @@ void Generator::addControllers()
         Device c = makeDevice("VRPI", 0, std::string(), mp.name, "WS_SRC");
         c.sector1.clear();
         m.controllers.push_back(c);
-        ctrlOfMainPart.push_back(c.name);
+        controllerOf.emplace(mp.name, c.name);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // n in decimal, zero-padded to width digits.
@@ -96,7 +97,6 @@ private:
     void addControllers();
     void extraControllers();
     void addSources(std::vector<Device> &lineDevices);
-    int mainPartIndex(const std::string &name) const;
 
     const GenConfigOptions opt;
     Rng rng;
@@ -106,7 +106,7 @@ private:
     // Scaled counts
     int nSurvey = 0, nDevices = 0, nSectors = 0, nMainParts = 0;
     std::vector<std::string> lineMainPartNames;
-    std::vector<std::string> ctrlOfMainPart;
+    std::unordered_map<std::string, std::string> controllerOf; // main part -> its controller
     // The circular line: its length, and its main parts, of which the first
     // runs across the origin by ringShift.
     long long circumference = 0;
