@@ -39,7 +39,7 @@ public:
     {
         qRemovePostRoutine(&SynopticRegistry::releaseAtAppExit);
         DataPool::getInstance().removeResetListener(listener);
-        releaseAll();
+        releaseAtExit();
     }
 
     void resetInstances()
@@ -47,10 +47,15 @@ public:
         for (Synoptic *syn : qAsConst(instances))
             syn->reset();
     }
-    void releaseAll()
+    // At the end of the process the instances are freed but their last panel
+    // files stay on disk, like any output of the run: the panel can still be
+    // opened after the script that built it has ended.
+    void releaseAtExit()
     {
         QMap<int, Synoptic *> all;
         all.swap(instances);
+        for (Synoptic *syn : qAsConst(all))
+            syn->forgetPanelFile();
         qDeleteAll(all);
     }
     static void releaseAtAppExit();
@@ -70,7 +75,7 @@ SynopticRegistry &registry()
 
 void SynopticRegistry::releaseAtAppExit()
 {
-    registry().releaseAll();
+    registry().releaseAtExit();
 }
 } // namespace
 

@@ -53,6 +53,9 @@ public:
     bool isAreaSet() const;
     // Deletes the panel file, the lines and the area; keeps the rest.
     void reset();
+    // Lets go of the panel file without deleting it (the registry does this
+    // at process exit, so that the last panels outlive the run).
+    void forgetPanelFile() { panelFileName.clear(); }
 
     void setCommonGeomParams(int marginLeft, int marginTop, int marginLineText, int interLineSpace,
                              int pipeLineWidth);

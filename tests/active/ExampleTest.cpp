@@ -92,7 +92,7 @@ TEST_P(ExampleDump, LoadsCleanlyAndDumpsAsReviewed)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleDump,
-                         ::testing::Values(ExampleCase{"ring", "KYR", 3}, ExampleCase{"lines", "DPB", 7}),
+                         ::testing::Values(ExampleCase{"ring", "KYR", 3}, ExampleCase{"lines", "DPB", 9}),
                          [](const ::testing::TestParamInfo<ExampleCase> &info) {
                              return std::string(info.param.example);
                          });

@@ -60,7 +60,7 @@ TEST_F(DataPoolTest, ExamplesLoadWithoutMessages)
 
     resetPool();
     const LoadResult lines = loadPassive(ZOLT_EXAMPLES_DIR "/lines");
-    EXPECT_EQ(lines.result, 7);
+    EXPECT_EQ(lines.result, 9);
     EXPECT_TRUE(lines.errors.isEmpty()) << lines.errors.join('\n').toStdString();
     EXPECT_FALSE(pool.isKyrFormat());
     EXPECT_EQ(pool.getRingLength(), 0);
@@ -154,7 +154,7 @@ TEST_F(DataPoolTest, ConcurrentInitPassiveReadsOnce)
 TEST_F(DataPoolTest, DataPartHidesOtherLines)
 {
     DataPool::getInstance().setDataPart("DPB");
-    ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 7);
+    ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 9);
     const BeamLine *leir = line("AUXR");
     EXPECT_TRUE(leir->isHidden());
     EXPECT_TRUE(leir->isVirtualLine());
@@ -239,7 +239,7 @@ TEST_F(DataPoolTest, GeoLimitsOfVisibleLines)
     // The lines example: AUXR hidden with the data part, TORVE hidden on the main view.
     resetPool();
     pool.setDataPart("DPB");
-    ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 7);
+    ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 9);
     ASSERT_TRUE(pool.findGeoLimits(minX, minY, maxX, maxY));
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (const BeamLine *l : pool.getLines()) {
@@ -283,7 +283,7 @@ TEST_F(DataPoolTest, LoadingEntryPoints)
 TEST_F(DataPoolTest, DumpOnlyWithDataSwitch)
 {
     TempConfig dir = TempConfig::fromExample("lines");
-    ASSERT_EQ(loadPassive(dir.path()).result, 7);
+    ASSERT_EQ(loadPassive(dir.path()).result, 9);
     EXPECT_FALSE(QFileInfo::exists(dir.filePath("debug_info/parsePassive.txt")));
     EXPECT_EQ(DebugCtl::getDataPath(), dir.path()); // set by initPassive
 }

@@ -34,7 +34,7 @@ TEST(LoadCommandTest, LoadsTheExamples)
 
     const ToolRun lines = zolt({ZOLT_EXAMPLES_DIR "/lines", "--data-part", "DPB"});
     EXPECT_EQ(lines.exitCode, 0) << lines.out.toStdString();
-    EXPECT_TRUE(lines.out.startsWith("passive: 7\n")) << lines.out.toStdString();
+    EXPECT_TRUE(lines.out.startsWith("passive: 9\n")) << lines.out.toStdString();
     EXPECT_TRUE(lines.out.contains("  line AUXR (hidden, not used): 1 parts, 3 items\n"))
         << lines.out.toStdString();
 }

@@ -1,0 +1,224 @@
+// bench-synoptic: the synoptic build of generated machines of the lines
+// format, against writing the same panel file alone.
+//
+// For scale 1 and scale 10 it builds the synoptic of the largest main part
+// (the one with most devices) and of a sector range covering the whole
+// circular line, and prints:
+//   synoptic_build_ratio_to_write  the whole build (lines, items, layout and
+//                                  panel file) / writing the same panel file
+//                                  alone, at scale 1 (target <= 2)
+//   synoptic_growth_1_to_10        build at scale 10 / build at scale 1 (target <= 11)
+//
+//   bench-synoptic --build DIR [N]  builds both areas of DIR N times (for profiling)
+#include "GenConfig.h"
+
+#include <BeamLine.h>
+#include <DataPool.h>
+#include <Eqp.h>
+#include <BeamLineEqpIterator.h>
+#include <MainPart.h>
+#include <Sector.h>
+#include <SectorPart.h>
+#include <Synoptic.h>
+
+#include <QGuiApplication>
+#include <QHash>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+
+// CPU time of this thread: the build is single-threaded, and on a shared
+// machine the wall-clock time mostly measures the other jobs.
+class CpuTimer
+{
+public:
+    void start() { begin = now(); }
+    double elapsedMs() const { return (now() - begin) / 1e6; }
+
+private:
+    static double now()
+    {
+        timespec t;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+    }
+    double begin = 0;
+};
+
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+[[noreturn]] void fail(const QString &text)
+{
+    out.flush();
+    err << "bench-synoptic: " << text << "\n";
+    err.flush();
+    std::exit(1);
+}
+
+void load(const QString &dir)
+{
+    DataPool &pool = DataPool::getInstance();
+    pool.reset(true);
+    QStringList messages;
+    const int passive = pool.initPassive(false, dir.toUtf8(), messages);
+    const int active = pool.initActive(dir.toUtf8(), messages);
+    if (passive <= 0 || active != 1)
+        fail(QStringLiteral("load of %1 failed: %2").arg(dir, messages.join(QLatin1String("; "))));
+}
+
+void generate(double scale, const QString &dir)
+{
+    GenConfigOptions o;
+    o.format = GenConfigOptions::Lines;
+    o.scale = scale;
+    o.seed = 1;
+    o.outDir = dir;
+    GenConfigSummary summary;
+    QString error;
+    if (!GenConfig::generate(o, &summary, &error))
+        fail(error);
+}
+
+// The main part with most devices on lines.
+MainPart *largestMainPart()
+{
+    QHash<const MainPart *, int> count;
+    for (BeamLine *line : DataPool::getInstance().getLines()) {
+        BeamLineEqpIterator iter(line);
+        for (const Eqp *eqp : iter.getEqpList()) {
+            if (eqp->getType() == ZoltDef::EqpActive && eqp->getMainPart())
+                ++count[eqp->getMainPart()];
+        }
+    }
+    MainPart *best = nullptr;
+    for (MainPart *mp : MainPart::getOrderedList()) {
+        if (!best || count.value(mp) > count.value(best))
+            best = mp;
+    }
+    return best;
+}
+
+// The first and last sectors, in sector order, that lie on the circular line.
+bool circleRange(Sector *&first, Sector *&last)
+{
+    const BeamLine *circle = DataPool::getInstance().getCircularLine();
+    first = last = nullptr;
+    if (!circle)
+        return false;
+    for (Sector *sector : Sector::getOrderedList()) {
+        if (!sector->findPartOnBeamLine(circle))
+            continue;
+        if (!first)
+            first = sector;
+        last = sector;
+    }
+    return first && last;
+}
+
+struct Times {
+    double buildMs = 0;
+    double writeMs = 0;
+    int items = 0;
+};
+
+// Best of runs for the build, and for rewriting the same layout's file. The
+// devices of every nature met are drawn, as on a real panel.
+Times measureArea(Synoptic *syn, int runs)
+{
+    QSet<QString> types;
+    QStringList errors;
+    syn->build(QSet<QString>(), types, errors);
+    Times best{1e300, 1e300, 0};
+    for (int i = 0; i < runs; ++i) {
+        QSet<QString> all;
+        errors.clear();
+        CpuTimer timer;
+        timer.start();
+        const QString file = syn->build(types, all, errors);
+        const double build = timer.elapsedMs();
+        if (file.isEmpty())
+            fail(QStringLiteral("build failed: %1").arg(errors.join(QLatin1String("; "))));
+        timer.start();
+        if (!syn->writePanel(errors))
+            fail(QStringLiteral("write failed: %1").arg(errors.join(QLatin1String("; "))));
+        const double write = timer.elapsedMs();
+        best.buildMs = std::min(best.buildMs, build);
+        best.writeMs = std::min(best.writeMs, write);
+    }
+    return best;
+}
+
+struct ScaleTimes {
+    Times mainPart;
+    Times range;
+    double buildMs() const { return mainPart.buildMs + range.buildMs; }
+    double writeMs() const { return mainPart.writeMs + range.writeMs; }
+};
+
+ScaleTimes measureScale(const QString &dir, const QString &panels, int runs)
+{
+    load(dir);
+    ScaleTimes t;
+    const int id = Synoptic::create(panels, 1, QStringLiteral("DejaVu Sans"), 10, 50);
+    Synoptic *syn = Synoptic::find(id);
+    MainPart *mp = largestMainPart();
+    if (!mp)
+        fail(QStringLiteral("no main part in %1").arg(dir));
+    syn->setAreaMainPart(mp);
+    t.mainPart = measureArea(syn, runs);
+    Sector *first = nullptr, *last = nullptr;
+    if (!circleRange(first, last))
+        fail(QStringLiteral("no sectors on the circular line of %1").arg(dir));
+    syn->setAreaSectors(first, last);
+    t.range = measureArea(syn, runs);
+    Synoptic::release(id);
+    DataPool::getInstance().reset(true);
+    return t;
+}
+
+QString fmt(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 3 : 1);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QStringList args = app.arguments();
+    QTemporaryDir tmp;
+    if (!tmp.isValid())
+        fail(QStringLiteral("no temporary directory"));
+    const QString panels = tmp.filePath(QStringLiteral("panels"));
+    if (args.size() >= 3 && args.at(1) == QLatin1String("--build")) {
+        const int n = args.size() >= 4 ? args.at(3).toInt() : 1;
+        const ScaleTimes t = measureScale(args.at(2), panels, n);
+        out << "build_ms: " << fmt(t.buildMs()) << " (main part " << fmt(t.mainPart.buildMs) << ", range "
+            << fmt(t.range.buildMs) << ")\nwrite_ms: " << fmt(t.writeMs()) << "\n";
+        return 0;
+    }
+
+    const QString dir1 = tmp.filePath(QStringLiteral("scale1"));
+    const QString dir10 = tmp.filePath(QStringLiteral("scale10"));
+    generate(1, dir1);
+    const ScaleTimes t1 = measureScale(dir1, panels, 5);
+    generate(10, dir10);
+    const ScaleTimes t10 = measureScale(dir10, panels, 2);
+
+    out << "synoptic_build_ms_scale1: " << fmt(t1.buildMs()) << "\n";
+    out << "synoptic_write_ms_scale1: " << fmt(t1.writeMs()) << "\n";
+    out << "synoptic_build_ms_scale10: " << fmt(t10.buildMs()) << "\n";
+    out << "synoptic_build_ratio_to_write: " << fmt(t1.buildMs() / t1.writeMs()) << "\n";
+    out << "synoptic_growth_1_to_10: " << fmt(t10.buildMs() / t1.buildMs()) << "\n";
+    return 0;
+}

@@ -1,0 +1,486 @@
+// The nine synoptic functions through the host (Part 3.5): results, outputs
+// and every failure with its message.
+#include "CtrlCall.h"
+#include "SynopticTestUtil.h"
+
+#include <AnyTypeVar.h>
+#include <BitVar.h>
+#include <DynVar.h>
+#include <ErrHdl.h>
+#include <IntegerVar.h>
+#include <TextVar.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+namespace
+{
+
+using Strings = std::vector<std::string>;
+
+Strings texts(const DynVar &dyn)
+{
+    Strings out;
+    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
+        out.push_back(dyn.getAt(i)->formatValue().toStdString());
+    return out;
+}
+
+Strings triple(const char *function, const std::string &message)
+{
+    return {"ERROR", std::string(function) + "(): " + message, ""};
+}
+
+DynVar *dynText(const Strings &items)
+{
+    DynVar *d = new DynVar(DYNTEXT_VAR);
+    for (const std::string &s : items)
+        d->append(TextVar(s));
+    return d;
+}
+
+// One row of ZoltSynSetViewArea.
+struct Row {
+    std::string widget;
+    bool visible;
+    int x, y;
+    std::string panel, eqp, direction, color;
+};
+
+std::vector<Row> rowsOf(const DynVar &list)
+{
+    std::vector<Row> rows;
+    for (unsigned int i = 1; i <= list.getNumberOfItems(); ++i) {
+        const DynVar *row = static_cast<const DynVar *>(list.getAt(i));
+        EXPECT_EQ(row->getNumberOfItems(), 8u);
+        auto held = [&](unsigned int k) { return static_cast<const AnyTypeVar *>(row->getAt(k))->getVar(); };
+        EXPECT_EQ(held(1)->isA(), TEXT_VAR);
+        EXPECT_EQ(held(2)->isA(), BIT_VAR);
+        EXPECT_EQ(held(3)->isA(), INTEGER_VAR);
+        EXPECT_EQ(held(4)->isA(), INTEGER_VAR);
+        rows.push_back({held(1)->formatValue().toStdString(), static_cast<const BitVar *>(held(2))->getValue(),
+                        static_cast<const IntegerVar *>(held(3))->getValue(),
+                        static_cast<const IntegerVar *>(held(4))->getValue(), held(5)->formatValue().toStdString(),
+                        held(6)->formatValue().toStdString(), held(7)->formatValue().toStdString(),
+                        held(8)->formatValue().toStdString()});
+    }
+    return rows;
+}
+
+class FunctionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(tmp.isValid());
+        panels = tmp.filePath("panels");
+        ASSERT_TRUE(loadTestLibrary(host, "ZoltData"));
+        load(ZOLT_EXAMPLES_DIR "/lines");
+    }
+    void TearDown() override
+    {
+        for (int id : ids) {
+            DynVar exc(DYNTEXT_VAR);
+            CtrlCall call;
+            call.val(new IntegerVar(id)).ref(exc, "exceptionInfo");
+            call.run(host, "ZoltSynRelease");
+        }
+        CtrlCall().run(host, "ZoltReset");
+        ErrHdl::clearLog();
+    }
+    void load(const QString &dir) { load(dir.toUtf8().constData()); }
+    void load(const char *dir)
+    {
+        ASSERT_EQ(CtrlCall().run(host, "ZoltReset"), 0);
+        DynVar exc(DYNTEXT_VAR);
+        CtrlCall passive;
+        passive.val(new TextVar(dir)).ref(exc, "exceptionInfo");
+        ASSERT_GT(passive.run(host, "ZoltEqpInitPassive"), 0);
+        CtrlCall active;
+        active.val(new TextVar(dir)).ref(exc, "exceptionInfo");
+        ASSERT_EQ(active.run(host, "ZoltEqpInitActive"), 1);
+        ASSERT_EQ(exc.getNumberOfItems(), 0u) << testing::PrintToString(texts(exc));
+    }
+    int create(int ui = 2)
+    {
+        CtrlCall call;
+        call.val(new TextVar(panels.toStdString())).val(new IntegerVar(ui)).val(new TextVar("DejaVu Sans"));
+        call.val(new IntegerVar(10)).val(new IntegerVar(50));
+        const int id = call.run(host, "ZoltSynCreate");
+        ids.push_back(id);
+        return id;
+    }
+    int setMainPart(int id, const char *name, DynVar &exc)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id)).val(new TextVar(name)).ref(exc, "exceptionInfo");
+        return call.run(host, "ZoltSynSetAreaMainPart");
+    }
+    int setSectors(int id, const char *first, const char *last, DynVar &exc)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id)).val(new TextVar(first)).val(new TextVar(last)).ref(exc, "exceptionInfo");
+        return call.run(host, "ZoltSynSetAreaSectors");
+    }
+    int build(int id, DynVar &all, TextVar &fileName, DynVar &exc, const Strings &types = {"VGP", "VVS", "VGR"},
+              bool alternative = false)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id)).val(dynText(types)).val(new BitVar(alternative));
+        call.ref(all, "allTypeNames").ref(fileName, "panelFileName").ref(exc, "exceptionInfo");
+        return call.run(host, "ZoltSynBuild");
+    }
+    int view(int id, int x, int y, int w, int h, DynVar &list, DynVar &exc)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id)).val(new IntegerVar(x)).val(new IntegerVar(y)).val(new IntegerVar(w));
+        call.val(new IntegerVar(h)).ref(list, "widgetList").ref(exc, "exceptionInfo");
+        return call.run(host, "ZoltSynSetViewArea");
+    }
+    int interlocks(int id, DynVar &names, DynVar &exc)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id)).ref(names, "interlockNames").ref(exc, "exceptionInfo");
+        return call.run(host, "ZoltSynGetInterlockNames");
+    }
+    int release(int id, DynVar &exc)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id)).ref(exc, "exceptionInfo");
+        return call.run(host, "ZoltSynRelease");
+    }
+    QStringList panelFiles() const { return QDir(panels).entryList(QDir::Files); }
+
+    QTemporaryDir tmp;
+    QString panels;
+    CtrlHost host;
+    std::vector<int> ids;
+};
+
+TEST_F(FunctionsTest, CreateGivesNewIds)
+{
+    const int a = create();
+    const int b = create();
+    EXPECT_GT(a, 0);
+    EXPECT_EQ(b, a + 1);
+    DynVar exc(DYNTEXT_VAR);
+    EXPECT_EQ(release(a, exc), 0);
+    EXPECT_EQ(create(), b + 1);
+    EXPECT_TRUE(ErrHdl::getLog().empty());
+}
+
+// Every function taking an id reports an unknown one the same way.
+TEST_F(FunctionsTest, NonExistentInstance)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    ASSERT_EQ(release(id, exc), 0);
+    const std::string message = "Non-existent Synoptic instance with ID " + std::to_string(id);
+
+    exc.clear();
+    EXPECT_EQ(release(id, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynRelease", message));
+    exc.clear();
+    EXPECT_EQ(setMainPart(id, "XTY", exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynSetAreaMainPart", message));
+    exc.clear();
+    EXPECT_EQ(setSectors(id, "S.XTY.1", "S.XTY.2", exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynSetAreaSectors", message));
+    exc.clear();
+    DynVar names(DYNTEXT_VAR);
+    EXPECT_EQ(interlocks(id, names, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynGetInterlockNames", message));
+    exc.clear();
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName("old");
+    EXPECT_EQ(build(id, all, fileName, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynBuild", message));
+    EXPECT_EQ(fileName.getValue().toStdString(), "");
+    EXPECT_EQ(all.getNumberOfItems(), 0u);
+    DynVar list(DYNDYNANYTYPE_VAR);
+    list.append(new DynVar(DYNANYTYPE_VAR));
+    exc.clear();
+    exc.append(TextVar("earlier"));
+    EXPECT_EQ(view(id, 0, 0, 10, 10, list, exc), -1);
+    // The view function empties both outputs first.
+    EXPECT_EQ(texts(exc), triple("ZoltSynSetViewArea", message));
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
+    for (const char *function : {"ZoltSynSetCommonGeomParams", "ZoltSynSetElementGeomParams"}) {
+        exc.clear();
+        CtrlCall call;
+        call.val(new IntegerVar(id));
+        const int count = std::string(function) == "ZoltSynSetCommonGeomParams" ? 5 : 4;
+        for (int i = 0; i < count; ++i)
+            call.val(new IntegerVar(3));
+        call.ref(exc, "exceptionInfo");
+        EXPECT_EQ(call.run(host, function), -1);
+        EXPECT_EQ(texts(exc), triple(function, message));
+    }
+    EXPECT_TRUE(ErrHdl::getLog().empty());
+}
+
+TEST_F(FunctionsTest, UnknownNamesLeaveTheInstanceAsItWas)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    ASSERT_EQ(setMainPart(id, "XTY", exc), 0);
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName;
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    const QString file = QString::fromStdString(fileName.getValue().toStdString());
+    ASSERT_EQ(panelFiles(), QStringList{file});
+
+    EXPECT_EQ(setMainPart(id, "NOPE", exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynSetAreaMainPart", "Unknown main part <NOPE> for synoptic"));
+    exc.clear();
+    EXPECT_EQ(setSectors(id, "NOPE", "ALSO", exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynSetAreaSectors", "Unknown first sector <NOPE> for synoptic"));
+    exc.clear();
+    EXPECT_EQ(setSectors(id, "S.XTY.1", "NOPE", exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynSetAreaSectors", "Unknown last sector <NOPE> for synoptic"));
+    // The previous area and file are still there.
+    EXPECT_EQ(panelFiles(), QStringList{file});
+    exc.clear();
+    DynVar list(DYNDYNANYTYPE_VAR);
+    EXPECT_EQ(view(id, 0, 0, 5000, 5000, list, exc), 0);
+    EXPECT_GT(list.getNumberOfItems(), 0u);
+    // A valid area change deletes the file.
+    EXPECT_EQ(setSectors(id, "S.XTY.1", "S.XTY.2", exc), 0);
+    EXPECT_TRUE(panelFiles().isEmpty());
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+}
+
+TEST_F(FunctionsTest, BuildOutputsAndFailures)
+{
+    const int id = create(9);
+    DynVar exc(DYNTEXT_VAR);
+    DynVar all(DYNTEXT_VAR);
+    all.append(TextVar("kept"));
+    TextVar fileName("old");
+    // Before any area.
+    EXPECT_EQ(build(id, all, fileName, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynBuild", "Area is not set (main part OR two sectors)"));
+    EXPECT_EQ(fileName.getValue().toStdString(), "");
+    EXPECT_EQ(texts(all), Strings{"kept"});
+
+    exc.clear();
+    ASSERT_EQ(setMainPart(id, "XTY", exc), 0);
+    // Duplicated type names collapse; natures of every device met are appended.
+    EXPECT_EQ(build(id, all, fileName, exc, {"VVS", "VVS"}), 0);
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+    EXPECT_EQ(fileName.getValue().toStdString(), "AutoSyn_9_" + std::to_string(id) + "_1.xml");
+    EXPECT_EQ(texts(all), (Strings{"kept", "VGP", "VGR", "VVS"}));
+    EXPECT_EQ(panelFiles(), QStringList{QString::fromStdString(fileName.getValue().toStdString())});
+    EXPECT_EQ(build(id, all, fileName, exc), 0);
+    EXPECT_EQ(fileName.getValue().toStdString(), "AutoSyn_9_" + std::to_string(id) + "_2.xml");
+    EXPECT_EQ(panelFiles(), QStringList{QString::fromStdString(fileName.getValue().toStdString())});
+    EXPECT_EQ(all.getNumberOfItems(), 7u);
+
+    // The ring of the circular-machine format has no sector parts.
+    load(ZOLT_EXAMPLES_DIR "/ring");
+    EXPECT_TRUE(panelFiles().isEmpty()); // the reset reset the instance
+    ASSERT_EQ(setMainPart(id, "IR1", exc), 0);
+    DynVar none(DYNTEXT_VAR);
+    EXPECT_EQ(build(id, none, fileName, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynBuild", "Failed to build synoptic for main part <IR1>: no equipment?"));
+    EXPECT_EQ(fileName.getValue().toStdString(), "");
+    exc.clear();
+    ASSERT_EQ(setMainPart(id, "TL2", exc), 0);
+    EXPECT_EQ(build(id, none, fileName, exc), 0);
+    EXPECT_EQ(texts(none), (Strings{"VGP", "VVS"}));
+    // Without the transfer lines no sector range has equipment.
+    load(ringWithoutLines(tmp.filePath("ring")));
+    exc.clear();
+    ASSERT_EQ(setSectors(id, "S.A12.R", "S.A23.B", exc), 0);
+    EXPECT_EQ(build(id, none, fileName, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynBuild",
+                                 "Failed to build synoptic for sector range <S.A12.R> - <S.A23.B>: no equipment?"));
+    EXPECT_TRUE(ErrHdl::getLog().empty());
+}
+
+TEST_F(FunctionsTest, GeometryParameters)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    ASSERT_EQ(setMainPart(id, "TORVE", exc), 0);
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName;
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    const QByteArray before = readFile(panels + "/" + fileName.getValue().c_str());
+    CtrlCall common;
+    common.val(new IntegerVar(id)).val(new IntegerVar(15)).val(new IntegerVar(25)).val(new IntegerVar(5));
+    common.val(new IntegerVar(10)).val(new IntegerVar(2)).ref(exc, "exceptionInfo");
+    EXPECT_EQ(common.run(host, "ZoltSynSetCommonGeomParams"), 0);
+    CtrlCall element;
+    element.val(new IntegerVar(id)).val(new IntegerVar(6)).val(new IntegerVar(11)).val(new IntegerVar(3));
+    element.val(new IntegerVar(9)).ref(exc, "exceptionInfo");
+    EXPECT_EQ(element.run(host, "ZoltSynSetElementGeomParams"), 0);
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    const QByteArray after = readFile(panels + "/" + fileName.getValue().c_str());
+    EXPECT_TRUE(after.contains("CapButt,2]"));
+    EXPECT_FALSE(after.contains("CapButt,3]"));
+    EXPECT_TRUE(after.contains("<prop name=\"Size\">6 11</prop>"));
+    EXPECT_NE(before, after);
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+}
+
+TEST_F(FunctionsTest, InterlockNames)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    DynVar names(DYNTEXT_VAR);
+    EXPECT_EQ(interlocks(id, names, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynGetInterlockNames", "Area is not set (main part OR two sectors)"));
+    exc.clear();
+    // Before any build; the two valves interlocked by VGP.XTY.3, once each.
+    ASSERT_EQ(setMainPart(id, "XTY", exc), 0);
+    names.append(TextVar("earlier"));
+    EXPECT_EQ(interlocks(id, names, exc), 2);
+    EXPECT_EQ(texts(names), (Strings{"earlier", "VVS.XTYL.3", "VVS.XTYU.5"}));
+    // RB2 holds both sources of VVS.RB95 (each name once), the source of
+    // VVS.XT.40 and VVS.RB135, a source of the controller VPLC.DPB.
+    ASSERT_EQ(setMainPart(id, "RB2", exc), 0);
+    names.clear();
+    EXPECT_EQ(interlocks(id, names, exc), 3);
+    EXPECT_EQ(texts(names), (Strings{"VPLC.DPB", "VVS.RB95", "VVS.XT.40"}));
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+    // No equipment in the area.
+    load(ZOLT_EXAMPLES_DIR "/ring");
+    ASSERT_EQ(setMainPart(id, "IR1", exc), 0);
+    names.clear();
+    EXPECT_EQ(interlocks(id, names, exc), -1);
+    EXPECT_EQ(names.getNumberOfItems(), 0u);
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+}
+
+TEST_F(FunctionsTest, ViewAreaReportsEnteringAndLeavingWidgets)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    DynVar list(DYNDYNANYTYPE_VAR);
+    // Before any build there are no items.
+    EXPECT_EQ(view(id, 0, 0, 5000, 5000, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
+    ASSERT_EQ(setMainPart(id, "TORVE", exc), 0);
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName;
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+
+    EXPECT_EQ(view(id, 0, 0, 5000, 5000, list, exc), 0);
+    std::vector<Row> rows = rowsOf(list);
+    ASSERT_EQ(rows.size(), 1u);
+    const Row gauge = rows[0];
+    EXPECT_TRUE(gauge.visible);
+    EXPECT_EQ(gauge.widget.rfind("EqpWidget_", 0), 0u);
+    EXPECT_EQ(gauge.panel, "objects/VG_NormalAbove.pnl");
+    EXPECT_EQ(gauge.eqp, "VGP.TORVE.10");
+    EXPECT_EQ(gauge.direction, "left");
+    EXPECT_EQ(gauge.color, "vacSynPipe");
+    // The same rectangle again: nothing changed.
+    EXPECT_EQ(view(id, 0, 0, 5000, 5000, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
+    // A rectangle just left of the widget: it leaves, at the same place.
+    EXPECT_EQ(view(id, 0, 0, gauge.x, 5000, list, exc), 0);
+    rows = rowsOf(list);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].widget, gauge.widget);
+    EXPECT_FALSE(rows[0].visible);
+    EXPECT_EQ(rows[0].x, gauge.x);
+    // One pixel of the widget is enough to show it.
+    EXPECT_EQ(view(id, 0, 0, gauge.x + 1, 5000, list, exc), 0);
+    rows = rowsOf(list);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].visible);
+    // After a rebuild the items are new: reported again, with a new name.
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    EXPECT_EQ(view(id, 0, 0, gauge.x + 1, 5000, list, exc), 0);
+    rows = rowsOf(list);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].visible);
+    EXPECT_NE(rows[0].widget, gauge.widget);
+    EXPECT_EQ(rows[0].x, gauge.x);
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+}
+
+TEST_F(FunctionsTest, ViewRowsCarryOffsetsDirectionsAndColours)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    ASSERT_EQ(setMainPart(id, "XTY", exc), 0);
+    CtrlCall source;
+    source.val(new TextVar("VVS.XTYU.5")).val(new TextVar("VGP.XTY.3")).ref(exc, "exceptionInfo");
+    ASSERT_EQ(source.run(host, "ZoltEqpSetActiveSrcName"), 0);
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName;
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    DynVar list(DYNDYNANYTYPE_VAR);
+    EXPECT_EQ(view(id, -10000, -10000, 20000, 20000, list, exc), 0);
+    const std::vector<Row> rows = rowsOf(list);
+    // The lines in order (XTY, XTYL, XTYU), their items in order.
+    Strings eqps;
+    for (const Row &r : rows)
+        eqps.push_back(r.eqp + "/" + r.direction);
+    EXPECT_EQ(eqps, (Strings{"VVS.XTYU.5/right", "VGP.XTY.3/left", "VVS.XTY.6.R/left", "VVS.XTY.11.B/left",
+                             "VVS.XTYL.3/left", "VGP.XTYL.12/left", "VGR.XTYL.12/left", "VPCO.XTYU.1/left",
+                             "VVS.XTYU.5/left", "VPCO.XTYU.2/left", "VGP.XTYU.9/left"}));
+    for (const Row &r : rows) {
+        EXPECT_TRUE(r.visible);
+        EXPECT_EQ(r.color, "vacSynPipe") << r.eqp;
+    }
+    EXPECT_EQ(rows[7].panel, "objects/PCO.pnl");
+}
+
+// Mend 1 through the functions: a reset between build and view leaves
+// nothing to show and no pointer into the destroyed model.
+TEST_F(FunctionsTest, ResetBetweenBuildAndView)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    ASSERT_EQ(setMainPart(id, "XTY", exc), 0);
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName;
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    ASSERT_EQ(CtrlCall().run(host, "ZoltReset"), 0);
+    EXPECT_TRUE(panelFiles().isEmpty());
+    DynVar list(DYNDYNANYTYPE_VAR);
+    EXPECT_EQ(view(id, 0, 0, 5000, 5000, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
+    DynVar names(DYNTEXT_VAR);
+    EXPECT_EQ(interlocks(id, names, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynGetInterlockNames", "Area is not set (main part OR two sectors)"));
+    exc.clear();
+    EXPECT_EQ(build(id, all, fileName, exc), -1);
+    EXPECT_EQ(texts(exc), triple("ZoltSynBuild", "Area is not set (main part OR two sectors)"));
+    // Reload, new area, build again: the count goes on.
+    load(ZOLT_EXAMPLES_DIR "/lines");
+    exc.clear();
+    ASSERT_EQ(setMainPart(id, "XT", exc), 0);
+    EXPECT_EQ(build(id, all, fileName, exc), 0);
+    EXPECT_EQ(fileName.getValue().toStdString(), "AutoSyn_2_" + std::to_string(id) + "_2.xml");
+    EXPECT_EQ(view(id, 0, 0, 5000, 5000, list, exc), 0);
+    EXPECT_GT(list.getNumberOfItems(), 0u);
+}
+
+TEST_F(FunctionsTest, ArgumentErrorsGoToTheErrorHandler)
+{
+    const int id = create();
+    CtrlCall call;
+    // exceptionInfo given as a constant: not a variable the function can write.
+    call.val(new IntegerVar(id)).val(new TextVar("XTY")).val(new DynVar(DYNTEXT_VAR), "makeDynString()");
+    EXPECT_EQ(call.run(host, "ZoltSynSetAreaMainPart"), -1);
+    ASSERT_EQ(ErrHdl::getLog().size(), 1u);
+    EXPECT_EQ(ErrHdl::getLog().back().getCode(), 78);
+    EXPECT_EQ(ErrHdl::getLog().back().getNote3().toStdString(), "Argument exceptionInfo is not lvalue");
+    ErrHdl::clearLog();
+    DynVar wrong(DYNINTEGER_VAR);
+    DynVar exc(DYNTEXT_VAR);
+    CtrlCall view;
+    view.val(new IntegerVar(id)).val(new IntegerVar(0)).val(new IntegerVar(0)).val(new IntegerVar(1));
+    view.val(new IntegerVar(1)).ref(wrong, "rows").ref(exc, "exceptionInfo");
+    EXPECT_EQ(view.run(host, "ZoltSynSetViewArea"), -1);
+    ASSERT_EQ(ErrHdl::getLog().size(), 1u);
+    EXPECT_EQ(ErrHdl::getLog().back().getCode(), 76);
+    ErrHdl::clearLog();
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// The indexed placement scans give the same panel as the plain backward scans
+// of Part 3.3, on the examples and on a generated machine.
+#include "SynopticTestUtil.h"
+
+#include "GenConfig.h"
+
+#include <BeamLine.h>
+#include <DataPool.h>
+#include <MainPart.h>
+#include <Sector.h>
+#include <SynLine.h>
+#include <Synoptic.h>
+
+#include <QTemporaryDir>
+
+namespace
+{
+
+QByteArray buildPanel(Synoptic *syn, bool reference)
+{
+    SynLine::setReferenceScan(reference);
+    QSet<QString> types{"VGP", "VGR", "VVS", "VG", "VV", "VPI", "VGM", "VVF"};
+    QSet<QString> all;
+    QStringList errors;
+    // Every nature met is drawn.
+    syn->build(types, all, errors);
+    types.unite(all);
+    errors.clear();
+    const QString file = syn->build(types, all, errors);
+    SynLine::setReferenceScan(false);
+    EXPECT_FALSE(file.isEmpty()) << errors.join("; ").toStdString();
+    return readFile(syn->getOutPanelPath() + "/" + file);
+}
+
+void compareAreas(const QString &panels)
+{
+    const int id = Synoptic::create(panels, 1, "DejaVu Sans", 10, 50);
+    Synoptic *syn = Synoptic::find(id);
+    for (MainPart *mp : MainPart::getOrderedList()) {
+        syn->setAreaMainPart(mp);
+        QStringList errors;
+        if (!syn->buildLines(errors))
+            continue; // nothing to draw
+        const QByteArray plain = buildPanel(syn, true);
+        EXPECT_EQ(buildPanel(syn, false), plain) << mp->getName().toStdString();
+    }
+    const QList<Sector *> &sectors = Sector::getOrderedList();
+    if (!sectors.isEmpty()) {
+        syn->setAreaSectors(sectors.first(), sectors.last());
+        QStringList errors;
+        if (syn->buildLines(errors)) {
+            const QByteArray plain = buildPanel(syn, true);
+            EXPECT_EQ(buildPanel(syn, false), plain) << "all sectors";
+        }
+    }
+    Synoptic::release(id);
+}
+
+TEST(ScanTest, ExamplesAndFixtures)
+{
+    QTemporaryDir tmp;
+    for (const QString &dir : {exampleDir("lines"), exampleDir("ring"), synFixture("layout")}) {
+        ASSERT_EQ(loadConfig(dir), QStringList());
+        compareAreas(tmp.filePath("panels"));
+    }
+    DataPool::getInstance().reset(true);
+}
+
+TEST(ScanTest, GeneratedLinesMachine)
+{
+    QTemporaryDir tmp;
+    GenConfigOptions o;
+    o.format = GenConfigOptions::Lines;
+    o.scale = 0.15;
+    o.seed = 3;
+    o.outDir = tmp.filePath("machine");
+    GenConfigSummary summary;
+    QString error;
+    ASSERT_TRUE(GenConfig::generate(o, &summary, &error)) << error.toStdString();
+    int passive = 0, active = 0;
+    loadConfig(o.outDir, &passive, &active);
+    ASSERT_GT(passive, 0);
+    ASSERT_EQ(active, 1);
+    compareAreas(tmp.filePath("panels"));
+    DataPool::getInstance().reset(true);
+}
+
+} // namespace
