@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -94,6 +95,23 @@ TEST(ToolCommandsTest, LoadAsJson)
     EXPECT_EQ(bad["passive"].toInt(), -1);
     EXPECT_EQ(bad["messages"].toArray()[0].toObject()["text"].toString(),
               "File not found: /nonexistent/config/zoltGeoConfig.xml");
+}
+
+// Another copy of ZoltData on the search path: the tool still loads the one
+// it reads the model with, so the summary is the same.
+TEST(ToolCommandsTest, SummaryWhicheverCopyIsOnThePath)
+{
+    QTemporaryDir copy;
+    for (const QFileInfo &lib : QDir(ZOLT_LIB_DIR).entryInfoList({"libZoltData.so*"}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(lib.absoluteFilePath(), copy.filePath(lib.fileName())));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ZOLT_LIB_PATH", copy.path());
+    const QStringList args{"load", fixtures + "/active-straight"};
+    const ToolRun run = runZolt(args, env);
+    EXPECT_EQ(run.status, 0) << describe(args, run);
+    EXPECT_EQ(run.out, runZolt(args).out);
+    EXPECT_TRUE(run.out.contains("  line L1: 1 parts, 13 items\n")) << describe(args, run);
+    EXPECT_TRUE(run.out.contains("  3 main parts, 6 sectors, 2 controllers\n")) << describe(args, run);
 }
 
 // A failed active load reports the failure, not counts of a half-filled model.
