@@ -8,6 +8,9 @@
 //                                  panel file) / writing the same panel file
 //                                  alone, at scale 1 (target <= 2)
 //   synoptic_growth_1_to_10        build at scale 10 / build at scale 1 (target <= 11)
+//   synoptic_render_ratio_to_build rendering the panel file of the whole circular
+//                                  line to a PNG preview (as zolt synoptic --png
+//                                  does) / building it, at scale 1
 //
 //   bench-synoptic --build DIR [N]  builds both areas of DIR N times (for profiling)
 #include "GenConfig.h"
@@ -20,6 +23,10 @@
 #include <Sector.h>
 #include <SectorPart.h>
 #include <Synoptic.h>
+
+#include <PanelColorTable.h>
+#include <PanelDocument.h>
+#include <PanelRenderer.h>
 
 #include <QGuiApplication>
 #include <QHash>
@@ -125,17 +132,19 @@ bool circleRange(Sector *&first, Sector *&last)
 struct Times {
     double buildMs = 0;
     double writeMs = 0;
+    double renderMs = 0;
     int items = 0;
 };
 
 // Best of runs for the build, and for rewriting the same layout's file. The
 // devices of every nature met are drawn, as on a real panel.
-Times measureArea(Synoptic *syn, int runs)
+Times measureArea(Synoptic *syn, int runs, bool render = false)
 {
     QSet<QString> types;
     QStringList errors;
     syn->build(QSet<QString>(), types, errors);
-    Times best{1e300, 1e300, 0};
+    Times best{1e300, 1e300, render ? 1e300 : 0, 0};
+    const PanelColorTable colors = PanelColorTable::builtin();
     for (int i = 0; i < runs; ++i) {
         QSet<QString> all;
         errors.clear();
@@ -151,6 +160,18 @@ Times measureArea(Synoptic *syn, int runs)
         const double write = timer.elapsedMs();
         best.buildMs = std::min(best.buildMs, build);
         best.writeMs = std::min(best.writeMs, write);
+        if (render) {
+            timer.start();
+            PanelDocument document;
+            QString error;
+            const QString panel = syn->getOutPanelPath() + QLatin1Char('/') + syn->getPanelFileName();
+            if (!document.load(panel, error))
+                fail(error);
+            PanelRenderer renderer(document, colors);
+            if (!renderer.writePng(panel + QLatin1String(".png"), error))
+                fail(error);
+            best.renderMs = std::min(best.renderMs, timer.elapsedMs());
+        }
     }
     return best;
 }
@@ -162,7 +183,7 @@ struct ScaleTimes {
     double writeMs() const { return mainPart.writeMs + range.writeMs; }
 };
 
-ScaleTimes measureScale(const QString &dir, const QString &panels, int runs)
+ScaleTimes measureScale(const QString &dir, const QString &panels, int runs, bool render = false)
 {
     load(dir);
     ScaleTimes t;
@@ -177,7 +198,7 @@ ScaleTimes measureScale(const QString &dir, const QString &panels, int runs)
     if (!circleRange(first, last))
         fail(QStringLiteral("no sectors on the circular line of %1").arg(dir));
     syn->setAreaSectors(first, last);
-    t.range = measureArea(syn, runs);
+    t.range = measureArea(syn, runs, render);
     Synoptic::release(id);
     DataPool::getInstance().reset(true);
     return t;
@@ -211,7 +232,7 @@ int main(int argc, char **argv)
     const QString dir1 = tmp.filePath(QStringLiteral("scale1"));
     const QString dir10 = tmp.filePath(QStringLiteral("scale10"));
     generate(1, dir1);
-    const ScaleTimes t1 = measureScale(dir1, panels, 5);
+    const ScaleTimes t1 = measureScale(dir1, panels, 5, true);
     generate(10, dir10);
     const ScaleTimes t10 = measureScale(dir10, panels, 2);
 
@@ -220,5 +241,6 @@ int main(int argc, char **argv)
     out << "synoptic_build_ms_scale10: " << fmt(t10.buildMs()) << "\n";
     out << "synoptic_build_ratio_to_write: " << fmt(t1.buildMs() / t1.writeMs()) << "\n";
     out << "synoptic_growth_1_to_10: " << fmt(t10.buildMs() / t1.buildMs()) << "\n";
+    out << "synoptic_render_ratio_to_build: " << fmt(t1.range.renderMs / t1.range.buildMs) << "\n";
     return 0;
 }
