@@ -808,7 +808,8 @@ int ZoltData::synRelease(CallRecord &call)
     if (!getArgs(call, descr, 2))
         return -1;
     if (!Synoptic::release(id.getValue())) {
-        addException(call, *static_cast<DynVar *>(exceptionInfo), Synoptic::nonExistentMessage(id.getValue()));
+        addException(call, *static_cast<DynVar *>(exceptionInfo),
+                     Synoptic::nonExistentMessage(id.getValue()));
         return -1;
     }
     return 0;
@@ -829,7 +830,8 @@ int ZoltData::synSetCommonGeomParams(CallRecord &call)
         return -1;
     Synoptic *syn = Synoptic::find(id.getValue());
     if (!syn) {
-        addException(call, *static_cast<DynVar *>(exceptionInfo), Synoptic::nonExistentMessage(id.getValue()));
+        addException(call, *static_cast<DynVar *>(exceptionInfo),
+                     Synoptic::nonExistentMessage(id.getValue()));
         return -1;
     }
     syn->setCommonGeomParams(marginLeft.getValue(), marginTop.getValue(), marginLineText.getValue(),
@@ -851,11 +853,12 @@ int ZoltData::synSetElementGeomParams(CallRecord &call)
         return -1;
     Synoptic *syn = Synoptic::find(id.getValue());
     if (!syn) {
-        addException(call, *static_cast<DynVar *>(exceptionInfo), Synoptic::nonExistentMessage(id.getValue()));
+        addException(call, *static_cast<DynVar *>(exceptionInfo),
+                     Synoptic::nonExistentMessage(id.getValue()));
         return -1;
     }
-    syn->setElementGeomParams(minPassiveWidth.getValue(), passiveElementHeight.getValue(), minSpacing.getValue(),
-                              commonActiveOffset.getValue());
+    syn->setElementGeomParams(minPassiveWidth.getValue(), passiveElementHeight.getValue(),
+                              minSpacing.getValue(), commonActiveOffset.getValue());
     return 0;
 }
 

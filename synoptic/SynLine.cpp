@@ -65,7 +65,8 @@ const QString &SynLine::colorOfVacType(int vacType)
 
 ZoltDef::EqpType SynLine::markerTypeOf(const Eqp *connEqp)
 {
-    return connEqp->getType() == ZoltDef::EqpLineStart ? ZoltDef::EqpOtherLineStart : ZoltDef::EqpOtherLineEnd;
+    return connEqp->getType() == ZoltDef::EqpLineStart ? ZoltDef::EqpOtherLineStart
+                                                       : ZoltDef::EqpOtherLineEnd;
 }
 
 void SynLine::checkReverse()
@@ -78,7 +79,8 @@ void SynLine::checkReverse()
     }
     const ZoltDef::ConnType startType = beamLine->getStartType();
     const ZoltDef::ConnType endType = beamLine->getEndType();
-    if (!startConnEqp && endConnEqp && (endType == ZoltDef::ConnLeftOutput || endType == ZoltDef::ConnRightOutput)) {
+    if (!startConnEqp && endConnEqp &&
+        (endType == ZoltDef::ConnLeftOutput || endType == ZoltDef::ConnRightOutput)) {
         startConnEqp = endConnEqp;
         endConnEqp = nullptr;
         reverse = true;
@@ -92,8 +94,8 @@ void SynLine::checkReverse()
 
 void SynLine::buildTags()
 {
-    BeamLineEqpIterator iter =
-        mainPart ? BeamLineEqpIterator(beamLine, mainPart) : BeamLineEqpIterator(beamLine, firstSector, lastSector);
+    BeamLineEqpIterator iter = mainPart ? BeamLineEqpIterator(beamLine, mainPart)
+                                        : BeamLineEqpIterator(beamLine, firstSector, lastSector);
     if (!startConnEqp) {
         startTag = reverse ? iter.getLabelAfterLast() : iter.getLabelBeforeFirst();
         if (!startTag.isEmpty())
@@ -216,9 +218,11 @@ int SynLine::findChildMarker(const QString &lineName, ZoltDef::EqpType markerTyp
         markerIndex.clear();
         for (int i = 0; i < items.size(); ++i) {
             const SynEqpItem *item = items.at(i);
-            if ((item->getType() == ZoltDef::EqpOtherLineStart || item->getType() == ZoltDef::EqpOtherLineEnd) &&
+            if ((item->getType() == ZoltDef::EqpOtherLineStart ||
+                 item->getType() == ZoltDef::EqpOtherLineEnd) &&
                 item->getEqp())
-                markerIndex.insert(qMakePair(item->getEqp()->getEname(), static_cast<int>(item->getType())), i);
+                markerIndex.insert(qMakePair(item->getEqp()->getEname(), static_cast<int>(item->getType())),
+                                   i);
         }
         markersDirty = false;
     }
@@ -277,7 +281,8 @@ void SynLine::updateVisibility(const QRect &viewRect, QList<SynEqpItem *> &chang
 void SynLine::dump(QTextStream &out) const
 {
     out << QString("  <%1>: mainPart %2\n").arg(getName(), mainPart ? mainPart->getName() : QString());
-    out << QString("  horReady %1 vertReady %2\n").arg(horReady ? 1 : 0).arg(vertReady ? 1 : 0);
+    out << QString("  horReady %1 vertReady %2\n")
+               .arg(QString::number(horReady ? 1 : 0), QString::number(vertReady ? 1 : 0));
     out << QString("  startX %1 endX %2\n").arg(QString::number(startX), QString::number(endX));
     out << QString("  startXBeamLine %1 endXBeamLine %2\n")
                .arg(QString::number(startXBeamLine), QString::number(endXBeamLine));
@@ -289,7 +294,8 @@ void SynLine::dump(QTextStream &out) const
         out << QString("  START at (%1, %2)\n").arg(QString::number(startConnX), QString::number(startConnY));
     if (!startTag.isEmpty())
         out << QString("  start tag %1, sizes (%2 x %3)\n")
-                   .arg(startTag, QString::number(startTagSize.width()), QString::number(startTagSize.height()));
+                   .arg(startTag, QString::number(startTagSize.width()),
+                        QString::number(startTagSize.height()));
     if (endConnEqp)
         out << QString("  END at (%1, %2)\n").arg(QString::number(endConnX), QString::number(endConnY));
     if (!endTag.isEmpty())

@@ -68,8 +68,9 @@ struct SynLine::PlaceState {
 
         int maxFrom(int from) const
         {
-            auto it = std::lower_bound(maxStack.begin(), maxStack.end(), from,
-                                       [](const std::pair<int, int> &e, int index) { return e.first < index; });
+            auto it =
+                std::lower_bound(maxStack.begin(), maxStack.end(), from,
+                                 [](const std::pair<int, int> &e, int index) { return e.first < index; });
             return it == maxStack.end() ? INT_MIN : it->second;
         }
     };
@@ -127,8 +128,8 @@ void SynLine::clearItems()
 int SynLine::buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, bool noPassive)
 {
     clearItems();
-    BeamLineEqpIterator iter =
-        mainPart ? BeamLineEqpIterator(beamLine, mainPart) : BeamLineEqpIterator(beamLine, firstSector, lastSector);
+    BeamLineEqpIterator iter = mainPart ? BeamLineEqpIterator(beamLine, mainPart)
+                                        : BeamLineEqpIterator(beamLine, firstSector, lastSector);
     auto takeActive = [&](Eqp *eqp) {
         if (eqp->isSkipOnSynoptic())
             return;
@@ -231,9 +232,9 @@ SynEqpItem *SynLine::createSectorPcoItem(Sector *sector, bool before)
     if (pcoSectors.contains(sector))
         return nullptr;
     pcoSectors.insert(device->getSectorBefore());
-    SynEqpItem *item = new SynEqpItem(ZoltDef::EqpSectorPco, &pipeColor, widget->getConnLineX(),
-                                      widget->getConnLineY() - widget->getHeight(), widget->getWidth(),
-                                      widget->getHeight());
+    SynEqpItem *item =
+        new SynEqpItem(ZoltDef::EqpSectorPco, &pipeColor, widget->getConnLineX(),
+                       widget->getConnLineY() - widget->getHeight(), widget->getWidth(), widget->getHeight());
     item->setEqp(device);
     item->setWidget(widget);
     if (before)
@@ -659,8 +660,8 @@ void SynLine::addInterlockItems()
             if (v == EqpWidget::AboveLine && first)
                 ty -= w->getHeight();
             first = false;
-            SynEqpItem *item =
-                new SynEqpItem(ZoltDef::EqpActive, &pipeColor, cx - w->getWidth() / 2, ty, w->getWidth(), w->getHeight());
+            SynEqpItem *item = new SynEqpItem(ZoltDef::EqpActive, &pipeColor, cx - w->getWidth() / 2, ty,
+                                              w->getWidth(), w->getHeight());
             item->setEqp(eqp);
             item->setWidget(w);
             ty = v == EqpWidget::AboveLine ? ty - w->getHeight() - 1 : ty + w->getHeight() + 1;

@@ -59,7 +59,8 @@ void SynLine::paintItems(SynXmlPainter &painter)
             if (item->getGroup() != 0 && !item->isGroupDrawn())
                 paintGroup(painter, i);
             if (DebugCtl::isSynoptic())
-                painter.drawOutlineRect(item->getRect(), SynXmlPainter::colorPassiveFill, item->displayName());
+                painter.drawOutlineRect(item->getRect(), SynXmlPainter::colorPassiveFill,
+                                        item->displayName());
         }
     }
 }
@@ -117,7 +118,8 @@ void SynLine::paintGroup(SynXmlPainter &painter, int index)
     painter.drawLine(mid, h, mid, y, pipeColor, width);
 }
 
-void SynLine::paintBorder(SynXmlPainter &painter, const SynEqpItem *item, const QSet<const Sector *> &pcoSectors)
+void SynLine::paintBorder(SynXmlPainter &painter, const SynEqpItem *item,
+                          const QSet<const Sector *> &pcoSectors)
 {
     const int a = item->anchor();
     const int labelHeight = item->getLabelHeight();
@@ -137,7 +139,7 @@ void SynLine::paintBorder(SynXmlPainter &painter, const SynEqpItem *item, const 
     }
     const QString &name = item->displayName();
     const QSize nameSize = textSize(name);
-    painter.drawText(a - nameSize.width() / 2, y + descent, name, owner->getFont(), SynXmlPainter::colorSector,
-                     labelHeight);
+    painter.drawText(a - nameSize.width() / 2, y + descent, name, owner->getFont(),
+                     SynXmlPainter::colorSector, labelHeight);
     painter.drawLine(a, y - ascent, a, y + descent - 2 * nameSize.height(), SynXmlPainter::colorSector, 1);
 }

@@ -235,8 +235,8 @@ bool Synoptic::buildLines(QStringList &errors)
     }
     if (newLines.isEmpty()) {
         if (mainPart) {
-            errors.append(
-                QString("Failed to build synoptic for main part <%1>: no equipment?").arg(mainPart->getName()));
+            errors.append(QString("Failed to build synoptic for main part <%1>: no equipment?")
+                              .arg(mainPart->getName()));
         } else {
             errors.append(QString("Failed to build synoptic for sector range <%1> - <%2>: no equipment?")
                               .arg(firstSector ? firstSector->getName() : QString(),
@@ -257,7 +257,8 @@ void Synoptic::indexLines()
         linesByName[line->getName()].append(line);
         QSet<QPair<QString, int>> seen;
         for (const SynEqpItem *item : line->getItems()) {
-            if ((item->getType() != ZoltDef::EqpOtherLineStart && item->getType() != ZoltDef::EqpOtherLineEnd) ||
+            if ((item->getType() != ZoltDef::EqpOtherLineStart &&
+                 item->getType() != ZoltDef::EqpOtherLineEnd) ||
                 !item->getEqp())
                 continue;
             const QPair<QString, int> key(item->getEqp()->getEname(), item->getType());
@@ -269,7 +270,8 @@ void Synoptic::indexLines()
     }
 }
 
-SynLine *Synoptic::findParent(const SynLine *except, const QString &lineName, int markerType, int &markerIndex)
+SynLine *Synoptic::findParent(const SynLine *except, const QString &lineName, int markerType,
+                              int &markerIndex)
 {
     markerIndex = -1;
     const auto it = linesByMarker.constFind(qMakePair(lineName, markerType));
@@ -420,10 +422,11 @@ void Synoptic::buildVertRelations()
         if (conn) {
             int markerIndex = -1;
             SynLine *parent = findParent(line, line->getName(), SynLine::markerTypeOf(conn), markerIndex);
-            DebugCtl::message(DebugCtl::isSynoptic(),
-                              QString("Synoptic::buildVertRelations(): line %1 pParentLine %2 parentEqpIdx %3")
-                                  .arg(QString::number(i), parent ? debugId(parent) : QStringLiteral("0"),
-                                       QString::number(markerIndex)));
+            DebugCtl::message(
+                DebugCtl::isSynoptic(),
+                QString("Synoptic::buildVertRelations(): line %1 pParentLine %2 parentEqpIdx %3")
+                    .arg(QString::number(i), parent ? debugId(parent) : QStringLiteral("0"),
+                         QString::number(markerIndex)));
             if (parent && parent->isVertReady()) {
                 const BeamLine *beamLine = line->getBeamLine();
                 ZoltDef::ConnType type;
@@ -596,25 +599,26 @@ void Synoptic::checkForOverlap()
                 }
             }
             if (toMove->isReverse()) {
-                DebugCtl::message(DebugCtl::isSynoptic(),
-                                  QString("Synoptic::checkForOverlap(%1): line to move is reverse")
-                                      .arg(line->getName()));
+                DebugCtl::message(
+                    DebugCtl::isSynoptic(),
+                    QString("Synoptic::checkForOverlap(%1): line to move is reverse").arg(line->getName()));
                 moveType = moveType == ZoltDef::EqpOtherLineStart ? ZoltDef::EqpOtherLineEnd
-                                                                   : ZoltDef::EqpOtherLineStart;
+                                                                  : ZoltDef::EqpOtherLineStart;
             }
-            DebugCtl::message(DebugCtl::isSynoptic(),
-                              QString("Synoptic::checkForOverlap(%1): toMove %2 toStay %3 moveType %4")
-                                  .arg(line->getName(), toMove->getName(), toStay->getName(),
-                                       QString::number(moveType)));
+            DebugCtl::message(
+                DebugCtl::isSynoptic(),
+                QString("Synoptic::checkForOverlap(%1): toMove %2 toStay %3 moveType %4")
+                    .arg(line->getName(), toMove->getName(), toStay->getName(), QString::number(moveType)));
             const int distance = toStay->getEndX() - toMove->getStartX() + 10;
             for (SynLine *parent : qAsConst(lines)) {
                 const int k = parent->findChildMarker(toMove->getName(), moveType);
                 if (k < 0)
                     continue;
-                DebugCtl::message(DebugCtl::isSynoptic(),
-                                  QString("Synoptic::checkForOverlap(%1): move parent %2 eqpIdx %3 distance %4")
-                                      .arg(line->getName(), parent->getName(), QString::number(k),
-                                           QString::number(distance)));
+                DebugCtl::message(
+                    DebugCtl::isSynoptic(),
+                    QString("Synoptic::checkForOverlap(%1): move parent %2 eqpIdx %3 distance %4")
+                        .arg(line->getName(), parent->getName(), QString::number(k),
+                             QString::number(distance)));
                 QSet<const SynLine *> moved;
                 moveLineAndChildren(parent, parent, k, distance, moved);
                 break;
@@ -661,8 +665,9 @@ bool Synoptic::writePanel(QStringList &errors)
         return false;
     }
     ++buildCounter;
-    panelFileName = QString("AutoSyn_%1_%2_%3.xml")
-                        .arg(QString::number(panelUiNumber), QString::number(id), QString::number(buildCounter));
+    panelFileName =
+        QString("AutoSyn_%1_%2_%3.xml")
+            .arg(QString::number(panelUiNumber), QString::number(id), QString::number(buildCounter));
     const QString path = QString("%1/%2").arg(outPanelPath, panelFileName);
     SynXmlPainter painter;
     if (!painter.open(path)) {
@@ -693,7 +698,8 @@ void Synoptic::dump(const QString &fileName) const
     if (!DebugCtl::openForWriting(fileName, file))
         return;
     QTextStream out(&file);
-    out << QString("\n\ntotalWidth %1 totalHeight %2\n").arg(QString::number(totalWidth), QString::number(totalHeight));
+    out << QString("\n\ntotalWidth %1 totalHeight %2\n")
+               .arg(QString::number(totalWidth), QString::number(totalHeight));
     out << QString("%1 lines:\n").arg(lines.size());
     for (int i = 0; i < lines.size(); ++i) {
         out << QString("============================== Line %1:\n").arg(i);

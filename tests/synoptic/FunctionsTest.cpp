@@ -58,11 +58,12 @@ std::vector<Row> rowsOf(const DynVar &list)
         EXPECT_EQ(held(2)->isA(), BIT_VAR);
         EXPECT_EQ(held(3)->isA(), INTEGER_VAR);
         EXPECT_EQ(held(4)->isA(), INTEGER_VAR);
-        rows.push_back({held(1)->formatValue().toStdString(), static_cast<const BitVar *>(held(2))->getValue(),
+        rows.push_back({held(1)->formatValue().toStdString(),
+                        static_cast<const BitVar *>(held(2))->getValue(),
                         static_cast<const IntegerVar *>(held(3))->getValue(),
-                        static_cast<const IntegerVar *>(held(4))->getValue(), held(5)->formatValue().toStdString(),
-                        held(6)->formatValue().toStdString(), held(7)->formatValue().toStdString(),
-                        held(8)->formatValue().toStdString()});
+                        static_cast<const IntegerVar *>(held(4))->getValue(),
+                        held(5)->formatValue().toStdString(), held(6)->formatValue().toStdString(),
+                        held(7)->formatValue().toStdString(), held(8)->formatValue().toStdString()});
     }
     return rows;
 }
@@ -122,8 +123,8 @@ protected:
         call.val(new IntegerVar(id)).val(new TextVar(first)).val(new TextVar(last)).ref(exc, "exceptionInfo");
         return call.run(host, "ZoltSynSetAreaSectors");
     }
-    int build(int id, DynVar &all, TextVar &fileName, DynVar &exc, const Strings &types = {"VGP", "VVS", "VGR"},
-              bool alternative = false)
+    int build(int id, DynVar &all, TextVar &fileName, DynVar &exc,
+              const Strings &types = {"VGP", "VVS", "VGR"}, bool alternative = false)
     {
         CtrlCall call;
         call.val(new IntegerVar(id)).val(dynText(types)).val(new BitVar(alternative));
@@ -282,7 +283,8 @@ TEST_F(FunctionsTest, BuildOutputsAndFailures)
     ASSERT_EQ(setMainPart(id, "IR1", exc), 0);
     DynVar none(DYNTEXT_VAR);
     EXPECT_EQ(build(id, none, fileName, exc), -1);
-    EXPECT_EQ(texts(exc), triple("ZoltSynBuild", "Failed to build synoptic for main part <IR1>: no equipment?"));
+    EXPECT_EQ(texts(exc),
+              triple("ZoltSynBuild", "Failed to build synoptic for main part <IR1>: no equipment?"));
     EXPECT_EQ(fileName.getValue().toStdString(), "");
     exc.clear();
     ASSERT_EQ(setMainPart(id, "TL2", exc), 0);
@@ -293,8 +295,9 @@ TEST_F(FunctionsTest, BuildOutputsAndFailures)
     exc.clear();
     ASSERT_EQ(setSectors(id, "S.A12.R", "S.A23.B", exc), 0);
     EXPECT_EQ(build(id, none, fileName, exc), -1);
-    EXPECT_EQ(texts(exc), triple("ZoltSynBuild",
-                                 "Failed to build synoptic for sector range <S.A12.R> - <S.A23.B>: no equipment?"));
+    EXPECT_EQ(texts(exc),
+              triple("ZoltSynBuild",
+                     "Failed to build synoptic for sector range <S.A12.R> - <S.A23.B>: no equipment?"));
     EXPECT_TRUE(ErrHdl::getLog().empty());
 }
 

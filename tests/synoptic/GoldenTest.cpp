@@ -73,7 +73,8 @@ TEST_P(GoldenTest, PanelAndDumps)
     QStringList errors;
     const QString file = syn->build(types, all, errors);
     ASSERT_FALSE(file.isEmpty()) << errors.join("; ").toStdString();
-    EXPECT_TRUE(matchesGolden(readFile(tmp.filePath("panels/" + file)), golden(QString("%1.xml").arg(c.name))));
+    EXPECT_TRUE(
+        matchesGolden(readFile(tmp.filePath("panels/" + file)), golden(QString("%1.xml").arg(c.name))));
 
     if (!c.dumps.isEmpty()) {
         DebugCtl::setSynoptic(true);
@@ -105,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         // line joins it from below (its start lies outside the range), the
         // return line from above. The lines of later sectors without any
         // junction (TORVE, AUXR) keep y = 0 and lie over XTY, as the Parts say.
-        GoldenCase{"lines_S.XTYL-S.XTY.2", "lines", nullptr, "S.XTYL", "S.XTY.2", {"VGP", "VGR", "VVS"}, {}, {}},
+        GoldenCase{
+            "lines_S.XTYL-S.XTY.2", "lines", nullptr, "S.XTYL", "S.XTY.2", {"VGP", "VGR", "VVS"}, {}, {}},
         // The transfer line of the circular machine, ending on the ring (not drawn).
         GoldenCase{"ring_TL2", "ring", "TL2", nullptr, nullptr, {"VGP", "VVS"}, {}, {"SynConnect.txt"}}),
     [](const ::testing::TestParamInfo<GoldenCase> &info) {

@@ -252,7 +252,8 @@ TEST_F(LayoutTest, ParentOutsideTheAreaGivesATag)
     EXPECT_EQ(xty->getEndTag(), "XT");
     EXPECT_EQ(xty->getStartTag(), "TARGET");
     EXPECT_EQ(xty->getEndTagSize(), syn->textSize("XT"));
-    EXPECT_EQ(xty->getEndX(), xty->getEndXBeamLine() + xty->getEndTagSize().width() + syn->getMarginLineText());
+    EXPECT_EQ(xty->getEndX(),
+              xty->getEndXBeamLine() + xty->getEndTagSize().width() + syn->getMarginLineText());
 }
 
 // Mend 4: A and B name each other; each line moves once per move.

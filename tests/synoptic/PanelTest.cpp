@@ -248,14 +248,20 @@ TEST_F(PanelTest, ShapesOfTheLinesInOrder)
     ASSERT_FALSE(file.isEmpty()) << errors.join("; ").toStdString();
     const Panel panel = parsePanel(readFile(syn->getOutPanelPath() + "/" + file));
     ASSERT_TRUE(panel.ok) << panel.error.toStdString();
-    EXPECT_EQ(panel.props.value("Size"), QString("%1 %2").arg(syn->getTotalWidth()).arg(syn->getTotalHeight()));
+    EXPECT_EQ(panel.props.value("Size"),
+              QString("%1 %2").arg(syn->getTotalWidth()).arg(syn->getTotalHeight()));
     QStringList kinds;
     for (const Shape &s : panel.shapes)
         kinds.append(s.type == "RECTANGLE" ? "R" : s.type == "LINE" ? "L" : "T");
     // M: 3 elements, pipe, 5 gauge stubs of which 2 grouped (one group: 2
     // lines), the valve has none; U, R, D: element, pipe, junction; B: 2
     // elements, pipe, 2 junctions.
-    EXPECT_EQ(kinds.join(""), "RRRL" "LLLLLLL" "RLL" "RLL" "RLL" "RRLLL");
+    EXPECT_EQ(kinds.join(""), "RRRL"
+                              "LLLLLLL"
+                              "RLL"
+                              "RLL"
+                              "RLL"
+                              "RRLLL");
     for (int i = 0; i < panel.shapes.size(); ++i) {
         EXPECT_EQ(panel.shapes[i].props.value("serialId"), QString::number(i + 1));
         EXPECT_TRUE(panel.shapes[i].name.endsWith(QString::number(i + 1)));
@@ -305,7 +311,8 @@ TEST_F(PanelTest, HostileElementNameReadBack)
         if (s.props.value("ToolTipText") != name)
             continue;
         ++found;
-        EXPECT_EQ(s.scripts.value("RightMousePressed"), "main()\n{\nProcessMouseRight(\"M.\\\"Z\\\\]]><x\");\n}");
+        EXPECT_EQ(s.scripts.value("RightMousePressed"),
+                  "main()\n{\nProcessMouseRight(\"M.\\\"Z\\\\]]><x\");\n}");
     }
     EXPECT_EQ(found, 1);
 }
@@ -342,7 +349,9 @@ TEST_F(PanelTest, OpenAndDirectoryFailures)
     ASSERT_TRUE(QDir().mkpath(panels + QString("/AutoSyn_4_%1_1.xml").arg(syn->getId())));
     QStringList errors;
     EXPECT_TRUE(build(errors).isEmpty());
-    EXPECT_EQ(errors, QStringList{QString("Failed to open file %1/AutoSyn_4_%2_1.xml").arg(panels).arg(syn->getId())});
+    EXPECT_EQ(
+        errors,
+        QStringList{QString("Failed to open file %1/AutoSyn_4_%2_1.xml").arg(panels).arg(syn->getId())});
     EXPECT_TRUE(syn->getPanelFileName().isEmpty());
     EXPECT_EQ(syn->getBuildCounter(), 1);
 
