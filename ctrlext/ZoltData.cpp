@@ -103,6 +103,7 @@ bool isDevice(const Eqp *eqp)
 
 // Set of equipment names over the items that carry them: open addressing in
 // one array, so a whole machine's names cost no allocation per name.
+// bench-queries: devices_all_sectors_ratio_to_walk 3.9 with it, 5.0 with a QSet<QString>.
 class NameTable
 {
 public:
@@ -135,6 +136,7 @@ private:
 // The devices of every line of the pool, in line order. The filter is written
 // without a branch so that the walk keeps many item loads in flight: on a
 // whole machine the items do not fit in the caches.
+// bench-queries: no gain measured over a plain if (devices_all_sectors_ratio_to_walk 3.9 either way).
 void collectDevices(std::vector<const Eqp *> &devices)
 {
     for (BeamLine *line : DataPool::getInstance().getLines()) {

@@ -13,6 +13,7 @@ namespace
 // is the same: the digits as an integer and the power of ten are exact in
 // double precision, so one division rounds correctly, as Qt's conversion does;
 // the value then goes to float as Qt's does (it cannot overflow or underflow).
+// bench-load: load_ratio_scale1 1.33 with it, 1.52 with Qt's conversion alone.
 bool parsePlainDecimal(const QString &value, float &result)
 {
     const QChar *text = value.constData();

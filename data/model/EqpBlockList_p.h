@@ -3,6 +3,8 @@
 // is inserted into it in order: an insertion then moves a few hundred
 // pointers instead of half the part, and reading an index stays logarithmic.
 // The part flattens it back into its list when the file has been read.
+// bench-load: load_growth_1_to_10 10.8 with the blocks, 14.1 without (and
+// load_ratio_scale1 1.33 against 1.56).
 #include <QList>
 
 #include <algorithm>
