@@ -264,7 +264,9 @@ TEST(ZoltValueColorConverterTest, GetRules)
         QVariant result;
         const char *error;
     } cases[] = {
-        {{QVariantList()}, -1, "getRules(): wrong number of arguments, 1 given, 2 expected"},
+        // Spelled out: a braced QVariantList() alone reads as an empty list under clang.
+        {QList<QVariant>{QVariant(QVariantList())}, -1,
+         "getRules(): wrong number of arguments, 1 given, 2 expected"},
         {{5.0, QVariantList()}, false, "argument 1 (dfValues) is not dyn_float"},
         {{QVariantList(), QColor(Qt::red)}, false, "argument 2 (dsColors) is not dyn_string"},
     };
