@@ -191,7 +191,10 @@ TEST_P(ActiveFileErrors, StopsWithOneWrappedMessage)
 
 INSTANTIATE_TEST_SUITE_P(Messages, ActiveFileErrors, ::testing::ValuesIn(errorCases));
 
-TEST(ActiveFile, ValuesThatLookLikePlaceholdersStayAsTheyAre)
+using ActiveFile = PoolTest;
+using ActivePostProcessing = PoolTest;
+
+TEST_F(ActiveFile, ValuesThatLookLikePlaceholdersStayAsTheyAre)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -201,10 +204,9 @@ TEST(ActiveFile, ValuesThatLookLikePlaceholdersStayAsTheyAre)
     ASSERT_EQ(result.activeErrors.count(), 1);
     EXPECT_TRUE(result.activeErrors.first().endsWith("File is generated for <%2%1>, expected <STRAIGHT>"))
         << result.activeErrors.first().toStdString();
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActiveFile, NotWellFormedFileFailsWithTheReaderMessage)
+TEST_F(ActiveFile, NotWellFormedFileFailsWithTheReaderMessage)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -214,10 +216,9 @@ TEST(ActiveFile, NotWellFormedFileFailsWithTheReaderMessage)
     ASSERT_EQ(result.activeErrors.count(), 1);
     EXPECT_TRUE(result.activeErrors.first().startsWith(
         QString("Error parsing file %1: Fatal error in line ").arg(dir.filePath("zoltGeoEqp.xml"))));
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActiveFile, MissingFileStillCountsAsLoaded)
+TEST_F(ActiveFile, MissingFileStillCountsAsLoaded)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -230,10 +231,9 @@ TEST(ActiveFile, MissingFileStillCountsAsLoaded)
     QStringList errors;
     EXPECT_EQ(DataPool::getInstance().initActive(dir.path().toUtf8(), errors), 3);
     EXPECT_TRUE(errors.isEmpty());
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActiveFile, FailedFileKeepsWhatWasReadUntilResetAndReloadWorks)
+TEST_F(ActiveFile, FailedFileKeepsWhatWasReadUntilResetAndReloadWorks)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -265,10 +265,9 @@ TEST(ActiveFile, FailedFileKeepsWhatWasReadUntilResetAndReloadWorks)
     EXPECT_EQ(sectorOrderTexts(), (QStringList{"A=2", "B=3", "C=4", "D=5", "G=6", "F=7"}));
     EXPECT_EQ(Sector::getDict().count(), 6);
     EXPECT_EQ(MainPart::find("MP1")->getOrder(), 1);
-    pool.reset(true);
 }
 
-TEST(ActiveFile, StateTableAroundTheActiveLoad)
+TEST_F(ActiveFile, StateTableAroundTheActiveLoad)
 {
     DataPool &pool = DataPool::getInstance();
     pool.reset(true);
@@ -298,10 +297,9 @@ TEST(ActiveFile, StateTableAroundTheActiveLoad)
     EXPECT_EQ(pool.initPassive(false, path, errors), 3);
     EXPECT_EQ(pool.initActive(path, errors), 1);
     EXPECT_EQ(pool.initActive(path, errors), 3);
-    pool.reset(true);
 }
 
-TEST(ActiveFile, RepeatedSectorOnlyAddsMembership)
+TEST_F(ActiveFile, RepeatedSectorOnlyAddsMembership)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -333,10 +331,9 @@ TEST(ActiveFile, RepeatedSectorOnlyAddsMembership)
                                                 "Unknown source S2 for V"}));
     ASSERT_NE(eqpByName("V"), nullptr);
     EXPECT_EQ(eqpByName("V")->getBeamLinePart(), nullptr);
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActiveFile, ActiveSourceSelection)
+TEST_F(ActiveFile, ActiveSourceSelection)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -366,10 +363,9 @@ TEST(ActiveFile, ActiveSourceSelection)
     EXPECT_TRUE(eqp->setActiveSource(QString(), error));
     EXPECT_FALSE(eqp->isSourceActive("S1"));
     EXPECT_FALSE(eqp->isSourceActive("nothing"));
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActiveFile, HostileFilesFailCleanly)
+TEST_F(ActiveFile, HostileFilesFailCleanly)
 {
     QByteArray deep = "<controllable>\n";
     for (int idx = 0; idx < 20000; idx++) {
@@ -400,7 +396,6 @@ TEST(ActiveFile, HostileFilesFailCleanly)
         EXPECT_TRUE(result.activeErrors.first().startsWith(
             QString("Error parsing file %1: ").arg(dir.filePath("zoltGeoEqp.xml"))));
     }
-    DataPool::getInstance().reset(true);
 }
 
 namespace
@@ -412,7 +407,7 @@ struct PostCase {
 };
 } // namespace
 
-TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
+TEST_F(ActivePostProcessing, MessagesDoNotFailTheLoad)
 {
     const PostCase cases[] = {
         // A device inside sector B sits where the walk expects C: reported with
@@ -455,10 +450,9 @@ TEST(ActivePostProcessing, MessagesDoNotFailTheLoad)
         EXPECT_EQ(result.active, 1) << c.body;
         EXPECT_EQ(result.activeErrors, c.messages) << c.body;
     }
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActivePostProcessing, CircularMachineWithoutMainPartChangeCannotBeOrdered)
+TEST_F(ActivePostProcessing, CircularMachineWithoutMainPartChangeCannotBeOrdered)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(exampleDir("ring"), dir));
@@ -479,5 +473,4 @@ TEST(ActivePostProcessing, CircularMachineWithoutMainPartChangeCannotBeOrdered)
     EXPECT_EQ(Sector::find("S2.R")->getRedStartEqp()->getEname(), "V1");
     QStringList errors;
     EXPECT_EQ(DataPool::getInstance().initActive(dir.path().toUtf8(), errors), 3);
-    DataPool::getInstance().reset(true);
 }

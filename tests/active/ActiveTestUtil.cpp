@@ -11,6 +11,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+void PoolTest::TearDown()
+{
+    DataPool::getInstance().reset(true);
+}
+
 LoadResult loadConfig(const QString &dir)
 {
     DataPool &pool = DataPool::getInstance();

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 class BeamLine;
 class Eqp;
 class QTemporaryDir;
@@ -13,6 +15,14 @@ struct LoadResult {
     int active = 0;
     QStringList passiveErrors;
     QStringList activeErrors;
+};
+
+// Tests that load the data pool: it is emptied after each test, also when an
+// assertion has failed, so that nothing leaks into the next test of the binary.
+class PoolTest : public ::testing::Test
+{
+protected:
+    void TearDown() override;
 };
 
 // Resets the pool and runs the passive and the active load of the directory.

@@ -189,7 +189,10 @@ TEST_F(RingExample, SourcesAndMastersAreResolved)
     EXPECT_EQ(DataPool::getInstance().getTimeStamp(), "2026-12-14 08:30:00");
 }
 
-TEST(LinesExample, LabelsNameTheNeighbouringMainPart)
+using LinesExample = PoolTest;
+using ActiveDump = PoolTest;
+
+TEST_F(LinesExample, LabelsNameTheNeighbouringMainPart)
 {
     loadConfig(exampleDir("lines"));
     BeamLine *bi = lineByName("BI");
@@ -208,10 +211,9 @@ TEST(LinesExample, LabelsNameTheNeighbouringMainPart)
     BeamLineEqpIterator none(lineByName("BOOSTER"), ZoltDef::EqpOtherLineEnd);
     EXPECT_EQ(none.getLabelBeforeFirst(), QString());
     EXPECT_EQ(none.getLabelAfterLast(), QString());
-    DataPool::getInstance().reset(true);
 }
 
-TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
+TEST_F(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
 {
     loadConfig(exampleDir("lines"));
     const Sector *bt2 = Sector::find("S.XT.2");
@@ -233,10 +235,9 @@ TEST(LinesExample, SectorPartWalkCrossesIntoTheReversedPart)
     EXPECT_EQ(it.current(), eqpByName("VVS.XT2.5"));
     EXPECT_TRUE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.XT2.22")));
     EXPECT_FALSE(bt2->getParts().first()->isEqpInPart(eqpByName("VGP.XT.30")));
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ActiveDump, MachineNameCannotLeadTheDumpOutOfTheDebugDirectory)
+TEST_F(ActiveDump, MachineNameCannotLeadTheDumpOutOfTheDebugDirectory)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(copyConfig(fixtureDir("active-straight"), dir));
@@ -252,10 +253,9 @@ TEST(ActiveDump, MachineNameCannotLeadTheDumpOutOfTheDebugDirectory)
     }
     EXPECT_TRUE(QFile::exists(dir.filePath("debug_info/.._.._x_parseActive.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("../x_parseActive.txt")));
-    DataPool::getInstance().reset(true);
 }
 
-TEST(LinesExample, SectorsOfAnotherDataPartAreOuter)
+TEST_F(LinesExample, SectorsOfAnotherDataPartAreOuter)
 {
     DataPool &pool = DataPool::getInstance();
     pool.setDataPart("DPB");
@@ -271,5 +271,4 @@ TEST(LinesExample, SectorsOfAnotherDataPartAreOuter)
     EXPECT_TRUE(names.isEmpty());
     Sector::findSectorsInMainPart("RB2", names, true);
     EXPECT_EQ(names, (QStringList{"S.RB2.1", "S.RB2.2", "S.XT.1"}));
-    pool.reset(true);
 }

@@ -162,7 +162,10 @@ TEST_F(StraightLines, IteratesSectorRanges)
     EXPECT_EQ(walk(fromD), (QStringList{"VVS5", "Q10"}));
 }
 
-TEST(CircleLine, OrdersFromMainPartBoundaryAndClosesOverOrigin)
+using CircleLine = PoolTest;
+using CycleLines = PoolTest;
+
+TEST_F(CircleLine, OrdersFromMainPartBoundaryAndClosesOverOrigin)
 {
     LoadResult result = loadConfig(fixtureDir("active-circle"));
     ASSERT_EQ(result.passive, 3) << result.passiveErrors.join("\n").toStdString();
@@ -191,10 +194,9 @@ TEST(CircleLine, OrdersFromMainPartBoundaryAndClosesOverOrigin)
     BeamLineEqpIterator range(ring, Sector::find("K1"), Sector::find("M1"));
     EXPECT_EQ(walk(range),
               (QStringList{"VX3", "r6", "r7", "VX4", "r8", "r9", "VX5", "r0", "C1", "r1", "VX1"}));
-    DataPool::getInstance().reset(true);
 }
 
-TEST(CycleLines, ChildWalksEnterEachLineOncePerWalk)
+TEST_F(CycleLines, ChildWalksEnterEachLineOncePerWalk)
 {
     // X2 starts on X1, X3 on X2 and X1 on X3: without a guard the child walks
     // would go round for ever.
@@ -204,5 +206,4 @@ TEST(CycleLines, ChildWalksEnterEachLineOncePerWalk)
     EXPECT_EQ(result.activeErrors, QStringList());
     // X1: S1, S2, then into X2 (S4) and on into X3 (S5) before X1 goes on to S3.
     EXPECT_EQ(sectorOrderTexts(), (QStringList{"S1=2", "S2=3", "S4=4", "S5=5", "S3=6"}));
-    DataPool::getInstance().reset(true);
 }

@@ -141,7 +141,9 @@ TEST_F(WidgetSets, DevicesFindTheirWidgetsAndResetForgetsThem)
     EXPECT_EQ(EqpWidgetSet::getWidget("PREF", EqpWidget::OnLine, false), nullptr);
 }
 
-TEST(WidgetScores, FollowTheScoringTable)
+using WidgetScores = PoolTest;
+
+TEST_F(WidgetScores, FollowTheScoringTable)
 {
     // Scores are visible through checkMatch on widgets read from a file.
     QTemporaryDir dir;
@@ -159,5 +161,4 @@ TEST(WidgetScores, FollowTheScoringTable)
     EXPECT_EQ(def->checkMatch(true, false), 2);
     EXPECT_EQ(sector->checkMatch(EqpWidget::AboveLine, false), 11);
     EXPECT_EQ(sector->checkMatch(true, true), 1);
-    DataPool::getInstance().reset(true);
 }

@@ -84,7 +84,14 @@ std::pair<Strings, Strings> naturesByDefinition(const QStringList &sectorNames)
     return {natures, countTexts};
 }
 
-TEST(QueryScaleTest, SectorQueriesMatchTheirDefinition)
+// The pool is emptied after the test, also when an assertion has failed.
+class QueryScaleTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { DataPool::getInstance().reset(true); }
+};
+
+TEST_F(QueryScaleTest, SectorQueriesMatchTheirDefinition)
 {
     QTemporaryDir tmp;
     ASSERT_TRUE(tmp.isValid());
@@ -133,7 +140,6 @@ TEST(QueryScaleTest, SectorQueriesMatchTheirDefinition)
               static_cast<int>(expectedNatures.first.size()));
     EXPECT_EQ(texts(natures), expectedNatures.first);
     EXPECT_EQ(texts(counts), expectedNatures.second);
-    CtrlCall().run(host, "ZoltReset");
 }
 
 } // namespace

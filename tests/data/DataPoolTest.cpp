@@ -155,11 +155,11 @@ TEST_F(DataPoolTest, DataPartHidesOtherLines)
 {
     DataPool::getInstance().setDataPart("DPB");
     ASSERT_EQ(loadPassive(ZOLT_EXAMPLES_DIR "/lines").result, 9);
-    const BeamLine *leir = line("AUXR");
-    EXPECT_TRUE(leir->isHidden());
-    EXPECT_TRUE(leir->isVirtualLine());
-    EXPECT_TRUE(leir->isNotUsed());
-    EXPECT_EQ(leir->getParts().first()->getEqpCount(), 3); // still loaded
+    const BeamLine *hiddenLine = line("AUXR");
+    EXPECT_TRUE(hiddenLine->isHidden());
+    EXPECT_TRUE(hiddenLine->isVirtualLine());
+    EXPECT_TRUE(hiddenLine->isNotUsed());
+    EXPECT_EQ(hiddenLine->getParts().first()->getEqpCount(), 3); // still loaded
     EXPECT_FALSE(line("XT")->isHidden());
     EXPECT_EQ(DataPool::getInstance().getDataPart(), "DPB");
     // The data part survives a reset.
