@@ -101,7 +101,7 @@ bool EqpWidget::parseIntValue(const QString &name, const QString &value, int &re
     return AttributeTable::parseInt(name, value, result, errorText);
 }
 
-EqpWidget *EqpWidget::fromXml(const QXmlAttributes &attributes, QString &errorText)
+std::unique_ptr<EqpWidget> EqpWidget::fromXml(const QXmlAttributes &attributes, QString &errorText)
 {
     using Rule = AttributeRule<EqpWidget>;
     enum { Type, VertLoc, ConnLineX, ConnLineY, ConnWidgetX, ConnWidgetY, Width, Height, File };
@@ -141,5 +141,5 @@ EqpWidget *EqpWidget::fromXml(const QXmlAttributes &attributes, QString &errorTe
                                         {File, "Missing file name"}},
                                        errorText))
         return nullptr;
-    return widget.release();
+    return widget;
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QXmlAttributes;
 
 class ZOLTDATA_EXPORT EqpWidget
@@ -48,8 +50,8 @@ public:
     int checkMatch(bool reverse, bool alternative) const;
 
     // A new widget from the attributes of a <widgetConfig> element, or null
-    // with errorText set. The caller owns the result.
-    static EqpWidget *fromXml(const QXmlAttributes &attributes, QString &errorText);
+    // with errorText set.
+    static std::unique_ptr<EqpWidget> fromXml(const QXmlAttributes &attributes, QString &errorText);
 
 protected:
     EqpWidget();

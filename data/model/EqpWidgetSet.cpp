@@ -24,7 +24,7 @@ void EqpWidgetSet::clear()
     dict.clear();
 }
 
-bool EqpWidgetSet::addWidget(EqpWidget *widget, QString &errorText)
+bool EqpWidgetSet::addWidget(std::unique_ptr<EqpWidget> widget, QString &errorText)
 {
     for (const EqpWidget *existing : qAsConst(widgets)) {
         if (existing->getType() == widget->getType()) {
@@ -32,7 +32,7 @@ bool EqpWidgetSet::addWidget(EqpWidget *widget, QString &errorText)
             return false;
         }
     }
-    widgets.append(widget);
+    widgets.append(widget.release());
     return true;
 }
 

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 class QXmlAttributes;
 
 class ZOLTDATA_EXPORT EqpWidgetSet
@@ -21,8 +23,9 @@ public:
     const QList<EqpWidget *> &getWidgets() const { return widgets; }
     bool isEmpty() const { return widgets.isEmpty(); }
 
-    // Takes ownership of the widget on success; on failure the caller keeps it.
-    bool addWidget(EqpWidget *widget, QString &errorText);
+    // The set keeps the widget, unless its type is there already (false, and
+    // the widget is destroyed).
+    bool addWidget(std::unique_ptr<EqpWidget> widget, QString &errorText);
 
     // Best widget of the named set; null for an unknown or empty set.
     static EqpWidget *getWidget(const QString &setName, EqpWidget::VerticalPosition position,

@@ -137,13 +137,6 @@ bool ActiveEqpParser::processWidgetStart(const QXmlAttributes &atts)
         errorText = "Widget config NOT within widget set";
         return false;
     }
-    EqpWidget *widget = EqpWidget::fromXml(atts, errorText);
-    if (!widget) {
-        return false;
-    }
-    if (!currentSet->addWidget(widget, errorText)) {
-        delete widget;
-        return false;
-    }
-    return true;
+    std::unique_ptr<EqpWidget> widget = EqpWidget::fromXml(atts, errorText);
+    return widget && currentSet->addWidget(std::move(widget), errorText);
 }
