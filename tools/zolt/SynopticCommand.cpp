@@ -546,9 +546,9 @@ int synoptic(const QStringList &args)
         report.problem = QString("cannot write to the output directory %1").arg(o.outDir);
         return finish(o, report);
     }
-    // The instance deletes its panel file when it is released or the process
-    // ends; it writes into a private directory from which the file is moved
-    // to the output directory to stay.
+    // The instance deletes its panel file on its next build and when it is
+    // released; it writes into a private directory from which the file is
+    // moved to the output directory to stay.
     QTemporaryDir stage(QDir(o.outDir).filePath(".zolt-synoptic-XXXXXX"));
     if (!stage.isValid()) {
         report.problem =
