@@ -589,7 +589,7 @@ int ZoltData::setDebugMode(CallRecord &call)
     return DebugCtl::setMode(fromCtrl(mode), flag.getValue()) ? 1 : 0;
 }
 
-// ---- Synoptic functions (Part 3.5) ----
+// ---- Synoptic functions ----
 
 namespace
 {

@@ -32,7 +32,7 @@ public:
     const QString &labelAfter(bool reverse) const;
     // The x where the item touches the pipe: left edge plus the widget's connLineX.
     int anchor() const;
-    // One dump line (Part 3.3).
+    // One dump line.
     void dump(QTextStream &out, int index) const;
 
     const QRect &getRect() const { return rect; }

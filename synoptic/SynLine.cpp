@@ -1,5 +1,5 @@
-// SynLine: construction, direction, tags, colour, moves, bounds and dumps
-// (Part 3.2). The items and their placement are in SynLineItems.cpp, the
+// SynLine: construction, direction, tags, colour, moves, bounds and dumps.
+// The items and their placement are in SynLineItems.cpp, the
 // painting in SynLinePaint.cpp.
 #include "SynLine.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // One line of a synoptic: a beam line that has equipment in the area, drawn as
-// a horizontal pipe with its items (Parts 3.2 and 3.3). Owned by its Synoptic;
+// a horizontal pipe with its items. Owned by its Synoptic;
 // points into the model (line, area, equipment), so it must not outlive the
 // data pool's content: the synoptic registry resets every instance before the
 // pool is reset.
@@ -44,13 +44,13 @@ public:
     SynLine(const SynLine &) = delete;
     SynLine &operator=(const SynLine &) = delete;
 
-    // Items (Part 3.3). buildItems returns the number of items, -1 when none was created.
+    // Items. buildItems returns the number of items, -1 when none was created.
     int buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, bool noPassive);
     void layoutLine();
     void addInterlockItems();
     void addLabelExtents(bool withLabels);
 
-    // Moves (Part 3.2). The child lists receive the lines connected to moved markers.
+    // Moves. The child lists receive the lines connected to moved markers.
     void moveHorizontally(int dx, bool moveConnPoints, SynChildLineList &children);
     void moveVertically(int dy, bool moveConnPoints);
     int shiftItemsFrom(int index, int dx, SynChildLineList &children);
@@ -72,7 +72,7 @@ public:
     static const QString &colorOfVacType(int vacType);
     // The marker type a parent line holds for this connection marker.
     static ZoltDef::EqpType markerTypeOf(const Eqp *connEqp);
-    // Tests only: place items with the plain backward scans of Part 3.3
+    // Tests only: place items with the plain backward scans
     // instead of the indexed ones (same result, quadratic on long lines).
     static void setReferenceScan(bool flag);
 

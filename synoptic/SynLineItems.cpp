@@ -1,7 +1,7 @@
 // SynLine: which equipment becomes an item, and where the items go along the
-// line (Part 3.3).
+// line.
 //
-// The placement scans of the Parts (findMinX and the passive search of
+// The plain placement scans (findMinX and the passive search of
 // placeItems) walk backwards from each item; on a line of thousands of items
 // with few stopping items that is quadratic. Here the items already placed are
 // kept in classes of equal geometry and kind, each with the index of its last

@@ -1,4 +1,4 @@
-// SynLine: the shapes a line contributes to the panel file (Part 3.4).
+// SynLine: the shapes a line contributes to the panel file.
 #include "SynLine.h"
 
 #include "DebugCtl.h"

@@ -1,7 +1,7 @@
 #pragma once
-// A synoptic instance (Part 3.1): the area to draw (one main part or a sector
+// A synoptic instance: the area to draw (one main part or a sector
 // range), geometry parameters and a font; a build lays out the lines of the
-// area (Part 3.2) and writes a panel file (Part 3.4). Instances live in a
+// area and writes a panel file. Instances live in a
 // process-wide registry by id. Every reset of the data pool first resets every
 // instance (its panel file deleted, its lines and area cleared), because the
 // lines point into the model.
@@ -62,7 +62,7 @@ public:
     void setElementGeomParams(int minPassiveWidth, int passiveElementHeight, int minSpacing,
                               int commonActiveOffset);
 
-    // The build of Part 3.5 from the area check on: the panel file name, or an
+    // The build from the area check on: the panel file name, or an
     // empty text on failure (messages appended to errors; a zero panel size
     // fails without a message). allTypeNames receives the natures of the
     // devices met.
@@ -113,7 +113,7 @@ private:
 
     void deletePanelFile();
     void deleteLines();
-    // Layout passes (Part 3.2).
+    // Layout passes.
     void borrowPipeColor();
     void dropUnknownConnections();
     void connectLines();

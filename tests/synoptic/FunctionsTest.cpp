@@ -1,4 +1,4 @@
-// The nine synoptic functions through the host (Part 3.5): results, outputs
+// The nine synoptic functions through the host: results, outputs
 // and every failure with its message.
 #include "CtrlCall.h"
 #include "SynopticTestUtil.h"

@@ -1,4 +1,4 @@
-// Synoptic instances (Part 3.1): ids, file names, resets, and the reset of
+// Synoptic instances: ids, file names, resets, and the reset of
 // every instance when the data pool is reset (mend 1).
 #include "SynopticTestUtil.h"
 

@@ -1,4 +1,4 @@
-// Layout of the lines and their items (Parts 3.2 and 3.3), checked against
+// Layout of the lines and their items, checked against
 // the rules on small fixtures whose geometry has no text in it.
 #include "SynopticTestUtil.h"
 

@@ -1,4 +1,4 @@
-// The panel file (Part 3.4): shapes, their properties, the escaping of names
+// The panel file: shapes, their properties, the escaping of names
 // in the scripts (mend 2) and write failures (mend 3).
 #include "SynopticTestUtil.h"
 

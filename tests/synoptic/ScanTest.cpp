@@ -1,5 +1,5 @@
 // The indexed placement scans give the same panel as the plain backward scans
-// of Part 3.3, on the examples and on a generated machine.
+// of the placement rules, on the examples and on a generated machine.
 #include "SynopticTestUtil.h"
 
 #include "GenConfig.h"
