@@ -133,21 +133,15 @@ private:
     std::vector<const Eqp *> entries;
 };
 
-// The devices of every line of the pool, in line order. The filter is written
-// without a branch so that the walk keeps many item loads in flight: on a
-// whole machine the items do not fit in the caches.
-// bench-queries: no gain measured over a plain if (devices_all_sectors_ratio_to_walk 3.9 either way).
+// The devices of every line of the pool, in line order.
 void collectDevices(std::vector<const Eqp *> &devices)
 {
     for (BeamLine *line : DataPool::getInstance().getLines()) {
         BeamLineEqpIterator iter(line);
-        std::size_t n = devices.size();
-        devices.resize(n + static_cast<std::size_t>(iter.getEqpList().size()));
         for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
-            devices[n] = eqp;
-            n += isDevice(eqp) ? 1 : 0;
+            if (isDevice(eqp))
+                devices.push_back(eqp);
         }
-        devices.resize(n);
     }
 }
 } // namespace

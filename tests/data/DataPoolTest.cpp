@@ -189,7 +189,7 @@ TEST_F(DataPoolTest, RegionsSortedAndClosed)
     EXPECT_EQ(pool.regionAtLocation(7.5f), regions.at(0));
 }
 
-TEST_F(DataPoolTest, RegionsFromTheSpecExample)
+TEST_F(DataPoolTest, RegionsFromAWorkedExample)
 {
     TempConfig dir("passive-kyr");
     dir.write("zoltGeoVacConfig.xml",

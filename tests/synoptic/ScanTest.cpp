@@ -56,17 +56,27 @@ void compareAreas(const QString &panels)
     Synoptic::release(id);
 }
 
-TEST(ScanTest, ExamplesAndFixtures)
+// The pool is reset after each test, also when an assertion ended it early.
+class ScanTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        SynLine::setReferenceScan(false);
+        DataPool::getInstance().reset(true);
+    }
+};
+
+TEST_F(ScanTest, ExamplesAndFixtures)
 {
     QTemporaryDir tmp;
     for (const QString &dir : {exampleDir("lines"), exampleDir("ring"), synFixture("layout")}) {
         ASSERT_EQ(loadConfig(dir), QStringList());
         compareAreas(tmp.filePath("panels"));
     }
-    DataPool::getInstance().reset(true);
 }
 
-TEST(ScanTest, GeneratedLinesMachine)
+TEST_F(ScanTest, GeneratedLinesMachine)
 {
     QTemporaryDir tmp;
     GenConfigOptions o;
@@ -82,7 +92,6 @@ TEST(ScanTest, GeneratedLinesMachine)
     ASSERT_GT(passive, 0);
     ASSERT_EQ(active, 1);
     compareAreas(tmp.filePath("panels"));
-    DataPool::getInstance().reset(true);
 }
 
 } // namespace
