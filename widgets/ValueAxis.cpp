@@ -205,24 +205,29 @@ QList<double> ValueAxis::getMajorTicks() const
     return ticks;
 }
 
+// Largest extent of the linear labels across the axis: their height on a
+// horizontal axis, their width on a vertical one.
+int ValueAxis::largestLinLabel(const QFontMetrics &fontMetrics, bool widths) const
+{
+    int largest = 0;
+    const int count = linTickCount();
+    for (int k = 0; k < count; ++k) {
+        const QRect box = fontMetrics.boundingRect(makeLinLabel(linTick(k)));
+        largest = std::max(largest, widths ? box.width() : box.height());
+    }
+    return largest;
+}
+
 void ValueAxis::calculateLinLabelsHorizontal(const QFontMetrics &fontMetrics)
 {
     labelInterval = 1;
-    int largest = 0;
-    const int count = linTickCount();
-    for (int k = 0; k < count; ++k)
-        largest = std::max(largest, fontMetrics.boundingRect(makeLinLabel(linTick(k))).height());
-    calculateMinHeight(largest, fontMetrics);
+    calculateMinHeight(largestLinLabel(fontMetrics, false), fontMetrics);
 }
 
 void ValueAxis::calculateLinLabelsVertical(const QFontMetrics &fontMetrics)
 {
     labelInterval = 1;
-    int largest = 0;
-    const int count = linTickCount();
-    for (int k = 0; k < count; ++k)
-        largest = std::max(largest, fontMetrics.boundingRect(makeLinLabel(linTick(k))).width());
-    calculateMinWidth(largest, fontMetrics);
+    calculateMinWidth(largestLinLabel(fontMetrics, true), fontMetrics);
 }
 
 void ValueAxis::makeExponentText()

@@ -117,6 +117,7 @@ public:
 private:
     void calculateLinLabelsHorizontal(const QFontMetrics &fontMetrics);
     void calculateLinLabelsVertical(const QFontMetrics &fontMetrics);
+    int largestLinLabel(const QFontMetrics &fontMetrics, bool widths) const;
     void calculateMinWidth(int w, const QFontMetrics &fontMetrics);
     void calculateMinHeight(int h, const QFontMetrics &fontMetrics);
     void makeExponentText();
