@@ -32,9 +32,6 @@ struct ErrorCase {
     int columnShift = 0; // the reader counts one more for a separate end tag
 };
 
-const char widgetGeometry[] = "connLineX=\"1\" connLineY=\"2\" connWidgetX=\"3\" connWidgetY=\"4\" "
-                              "width=\"5\" height=\"6\" file=\"w.pnl\"";
-
 const ErrorCase errorCases[] = {
     {"<machine name=\"OTHER\"/>", 1, "File is generated for <OTHER>, expected <STRAIGHT>"},
     {"<machine name=\"\"/>", 1, "Empty value for <name> attribute"},
