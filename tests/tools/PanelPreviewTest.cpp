@@ -303,6 +303,58 @@ TEST(PanelPreviewTest, ScaleAndDeviceBoxes)
     EXPECT_EQ(inkIn(image, QRect(2 * 176, 2 * 32, 2 * 23, 2 * 16), bg), 0);
 }
 
+// Names are placed with an index of the areas drawn; shapes reaching far
+// beyond the panel count only inside it, and a file whose shapes would fill
+// too much of the index is painted without names instead of exhausting time
+// and memory.
+TEST(PanelPreviewTest, HugeShapesDoNotExhaustTheNamePlacement)
+{
+    const auto panel = [](const char *size, const char *location, const char *extent) {
+        return QByteArray("<panel><properties><prop name=\"Size\">") + size +
+               "</prop><prop name=\"BackColor\">{255,255,255}</prop></properties><shapes>"
+               "<shape shapeType=\"RECTANGLE\" Name=\"R\"><properties>"
+               "<prop name=\"ForeColor\">{0,0,255}</prop><prop name=\"BackColor\">{0,0,255}</prop>"
+               "<prop name=\"FillType\">[solid]</prop><prop name=\"Location\">" +
+               location + "</prop><prop name=\"Size\">" + extent +
+               "</prop></properties></shape></shapes></panel>";
+    };
+    PanelDeviceBox gauge;
+    gauge.rect = QRect(150, 40, 10, 10);
+    gauge.name = "VG.1";
+    const struct {
+        QByteArray content;
+        double scale;
+        bool namesLeftOut;
+    } cases[] = {
+        // Covers the left half of the panel, and billions of cells outside it.
+        {panel("200 100", "-5000000 -5000000", "5000100 10000000"), 1.0, false},
+        // A panel of ten million pixels square, filled by one rectangle.
+        {panel("10000000 10000000", "0 0", "10000000 10000000"), 0.00002, true},
+        // A small shape on that panel leaves room for the name.
+        {panel("10000000 10000000", "0 0", "100 100"), 0.00002, false},
+    };
+    const PanelColorTable colors = PanelColorTable::builtin();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.content.constData());
+        const PanelDocument document = readPanel(c.content);
+        PanelRenderer renderer(document, colors);
+        renderer.setScale(c.scale);
+        renderer.setDevices({gauge});
+        QImage image(renderer.getPictureSize(), QImage::Format_ARGB32_Premultiplied);
+        ASSERT_FALSE(image.isNull());
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        renderer.paint(painter);
+        painter.end();
+        EXPECT_EQ(renderer.getNamesLeftOut(), c.namesLeftOut);
+        if (c.scale == 1.0) {
+            // The name goes below its box, on the free right half.
+            EXPECT_GT(inkIn(image, QRect(140, 51, 30, 12), qRgb(255, 255, 255)), 10);
+            EXPECT_EQ(rgb(image, 10, 10), qRgb(0, 0, 255));
+        }
+    }
+}
+
 TEST(PanelPreviewTest, SvgIsXmlAndHoldsThePipes)
 {
     const PanelDocument document = readPanel(smallPanel);

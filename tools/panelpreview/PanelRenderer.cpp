@@ -36,20 +36,38 @@ QColor PanelRenderer::color(const QString &name)
     QColor c;
     if (colors.resolve(name, c))
         return c;
-    if (!unknownColors.contains(name))
+    if (!unknownSeen.contains(name)) {
+        unknownSeen.insert(name);
         unknownColors.append(name);
+    }
     return PanelColorTable::fallback();
 }
 
 namespace
 {
 // Areas already drawn on, found by a grid of cells so that placing the
-// names of thousands of devices stays linear.
+// names of thousands of devices stays linear. Only the panel's own area
+// counts (a name is never placed outside it), and the cells the drawn areas
+// fill are bounded: a file whose shapes would fill more (huge rectangles, a
+// huge panel) gets no names instead of exhausting time and memory.
 class Obstacles
 {
 public:
-    void add(const QRect &r)
+    explicit Obstacles(const QRect &area) : area(area) {}
+
+    void add(const QRect &drawn)
     {
+        const QRect r = drawn & area;
+        if (overflow || r.isEmpty())
+            return;
+        const qint64 count = qint64(cellOf(r.bottom()) - cellOf(r.top()) + 1) *
+                             qint64(cellOf(r.right()) - cellOf(r.left()) + 1);
+        if (count > PanelRenderer::maxNameCells - filled) {
+            overflow = true;
+            cells.clear();
+            return;
+        }
+        filled += count;
         forCells(r, [&](quint64 key) {
             cells[key].append(r);
             return true;
@@ -57,6 +75,8 @@ public:
     }
     bool isFree(const QRect &r) const
     {
+        if (overflow)
+            return false;
         return forCells(r, [&](quint64 key) {
             const auto it = cells.constFind(key);
             if (it == cells.constEnd())
@@ -68,9 +88,10 @@ public:
             return true;
         });
     }
+    bool overflowed() const { return overflow; }
 
 private:
-    static constexpr int cellSize = 64;
+    static constexpr int cellSize = PanelRenderer::nameCellSize;
     static int cellOf(int v) { return v >= 0 ? v / cellSize : -((-v - 1) / cellSize) - 1; }
     // Calls f for each cell the rectangle touches while f returns true.
     template <typename F> static bool forCells(const QRect &r, F f)
@@ -83,13 +104,17 @@ private:
         }
         return true;
     }
+    const QRect area;
     QHash<quint64, QVector<QRect>> cells;
+    qint64 filled = 0;
+    bool overflow = false;
 };
 } // namespace
 
 void PanelRenderer::paint(QPainter &painter)
 {
     drawnShapes = 0;
+    namesLeftOut = false;
     painter.save();
     painter.scale(scale, scale);
     // Crisp pipes and boxes as on a panel; only texts are smoothed.
@@ -97,7 +122,7 @@ void PanelRenderer::paint(QPainter &painter)
     painter.setRenderHint(QPainter::TextAntialiasing, true);
     const QRect panel(QPoint(0, 0), document.getSize());
     painter.fillRect(panel, color(document.getBackColor()));
-    Obstacles drawn;
+    Obstacles drawn(panel);
     for (const PanelShape &shape : document.getShapes()) {
         drawn.add(paintShape(painter, shape));
         ++drawnShapes;
@@ -137,6 +162,7 @@ void PanelRenderer::paint(QPainter &painter)
             }
         }
     }
+    namesLeftOut = drawn.overflowed();
     painter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -48,6 +49,16 @@ public:
     // Shapes painted by the last paint (every shape of the document).
     int getDrawnShapes() const { return drawnShapes; }
 
+    // True when the last paint placed no device names because the drawn
+    // areas would fill more than maxNameCells cells of nameCellSize pixels.
+    bool getNamesLeftOut() const { return namesLeftOut; }
+
+    // Bounds the work of placing names to some 100 MB: 16 times the 64 000
+    // cells that the 31 000 shapes of the whole circular line of a large
+    // generated machine (182 546 x 445 pixels) fill.
+    static constexpr int nameCellSize = 64;
+    static constexpr qint64 maxNameCells = 1 << 20;
+
     // Largest picture a PNG is made of, in pixels, so a huge panel fails
     // with a message instead of exhausting memory.
     static constexpr qint64 maxPngPixels = 200 * 1000 * 1000;
@@ -62,5 +73,7 @@ private:
     QList<PanelDeviceBox> devices;
     double scale = 1.0;
     QStringList unknownColors;
+    QSet<QString> unknownSeen;
     int drawnShapes = 0;
+    bool namesLeftOut = false;
 };

@@ -450,6 +450,11 @@ bool preview(const Options &o, const PanelDocument &document, const QList<PanelD
         return false;
     if (!o.svg.isEmpty() && !renderer.writeSvg(o.svg, error))
         return false;
+    if (renderer.getNamesLeftOut())
+        warnings.append(QString("device names are not drawn: the panel's shapes fill more than %1 cells of "
+                                "%2 x %2 pixels, the most the preview places names among")
+                            .arg(QString::number(PanelRenderer::maxNameCells),
+                                 QString::number(PanelRenderer::nameCellSize)));
     for (const QString &name : renderer.getUnknownColors()) {
         warnings.append(QString("unknown colour %1, drawn in %2")
                             .arg(name, QString("{%1,%2,%3}")
