@@ -640,7 +640,8 @@ int ZoltData::synSetViewArea(CallRecord &call)
         addException(call, exc, Synoptic::nonExistentMessage(id.getValue()));
         return -1;
     }
-    const QRect view(x.getValue(), y.getValue(), width.getValue(), height.getValue());
+    const QRect view =
+        Synoptic::viewRectangle(x.getValue(), y.getValue(), width.getValue(), height.getValue());
     for (SynEqpItem *item : syn->setViewArea(view)) {
         const EqpWidget *widget = item->getWidget();
         DynVar *row = new DynVar(DYNANYTYPE_VAR);

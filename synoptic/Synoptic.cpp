@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace
 {
@@ -207,6 +208,8 @@ QString Synoptic::build(const QSet<QString> &typeNames, QSet<QString> &allTypeNa
         errors.append(QStringLiteral("Area is not set (main part OR two sectors)"));
         return QString();
     }
+    if (!checkGeomParams(errors))
+        return QString();
     if (!canMeasureText()) {
         // Font metrics need the GUI application that every panel process has.
         errors.append(QStringLiteral("Failed to build synoptic: text measurement needs a GUI application"));
@@ -218,6 +221,37 @@ QString Synoptic::build(const QSet<QString> &typeNames, QSet<QString> &allTypeNa
     if (totalWidth != 0 && totalHeight != 0 && writePanel(errors))
         return panelFileName;
     return QString();
+}
+
+bool Synoptic::checkGeomParams(QStringList &errors) const
+{
+    const std::pair<const char *, int> params[] = {{"marginLeft", marginLeft},
+                                                   {"marginTop", marginTop},
+                                                   {"marginLineText", marginLineText},
+                                                   {"interLineSpace", interLineSpace},
+                                                   {"pipeLineWidth", pipeLineWidth},
+                                                   {"minPassiveWidth", minPassiveWidth},
+                                                   {"passiveElementHeight", passiveElementHeight},
+                                                   {"minSpacing", minSpacing},
+                                                   {"commonActiveOffset", commonActiveOffset}};
+    for (const auto &param : params) {
+        if (param.second < -maxGeomValue || param.second > maxGeomValue) {
+            errors.append(QString("Failed to build synoptic: %1 %2 is outside -%3 to %3")
+                              .arg(QLatin1String(param.first), QString::number(param.second),
+                                   QString::number(maxGeomValue)));
+            return false;
+        }
+    }
+    return true;
+}
+
+QRect Synoptic::viewRectangle(int x, int y, int width, int height)
+{
+    static constexpr qint64 bound = qint64(1) << 29;
+    const auto held = [](qint64 v) { return int(qBound(-bound, v, bound)); };
+    QRect rect;
+    rect.setCoords(held(x), held(y), held(qint64(x) + width - 1), held(qint64(y) + height - 1));
+    return rect;
 }
 
 bool Synoptic::buildLines(QStringList &errors)

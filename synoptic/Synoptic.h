@@ -57,6 +57,7 @@ public:
     // at process exit, so that the last panels outlive the run).
     void forgetPanelFile() { panelFileName.clear(); }
 
+    // Stored as given; a build refuses values beyond maxGeomValue in size.
     void setCommonGeomParams(int marginLeft, int marginTop, int marginLineText, int interLineSpace,
                              int pipeLineWidth);
     void setElementGeomParams(int minPassiveWidth, int passiveElementHeight, int minSpacing,
@@ -73,8 +74,18 @@ public:
     // Applies the view rectangle: the items whose visibility changed, line by
     // line and in item order within a line.
     QList<SynEqpItem *> setViewArea(const QRect &viewRect);
+    // The rectangle of left x, top y and the given size as a script gives it:
+    // its edges are held within +-2^29 pixels, so any int arguments make a
+    // rectangle without overflow and meet the same items (they lie far inside).
+    static QRect viewRectangle(int x, int y, int width, int height);
+
+    // Largest size of a geometry parameter a build accepts: hundreds of times
+    // the defaults, and small enough that positions summed over the items of
+    // a whole machine stay far inside int.
+    static constexpr int maxGeomValue = 1000;
 
     // Steps of the build, public for tests.
+    bool checkGeomParams(QStringList &errors) const;
     bool buildLines(QStringList &errors);
     void layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames);
     bool writePanel(QStringList &errors);

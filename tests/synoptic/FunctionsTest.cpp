@@ -13,6 +13,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <climits>
+#include <vector>
+
 namespace
 {
 
@@ -324,6 +327,74 @@ TEST_F(FunctionsTest, GeometryParameters)
     EXPECT_FALSE(after.contains("CapButt,3]"));
     EXPECT_TRUE(after.contains("<prop name=\"Size\">6 11</prop>"));
     EXPECT_NE(before, after);
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
+}
+
+// Geometry parameters are stored as given, but a build refuses sizes whose
+// sums would overflow the layout; a view rectangle of any int arguments
+// meets exactly the items it covers (its overflow showed under the
+// undefined-behaviour sanitizer).
+TEST_F(FunctionsTest, ExtremeGeometryAndViewValues)
+{
+    const int id = create();
+    DynVar exc(DYNTEXT_VAR);
+    ASSERT_EQ(setMainPart(id, "XTY", exc), 0);
+    DynVar all(DYNTEXT_VAR);
+    TextVar fileName;
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+    const std::string built = fileName.getValue().toStdString();
+    const auto setGeometry = [&](const std::vector<int> &common, const std::vector<int> &element) {
+        CtrlCall c;
+        c.val(new IntegerVar(id));
+        for (int v : common)
+            c.val(new IntegerVar(v));
+        c.ref(exc, "exceptionInfo");
+        EXPECT_EQ(c.run(host, "ZoltSynSetCommonGeomParams"), 0);
+        CtrlCall e;
+        e.val(new IntegerVar(id));
+        for (int v : element)
+            e.val(new IntegerVar(v));
+        e.ref(exc, "exceptionInfo");
+        EXPECT_EQ(e.run(host, "ZoltSynSetElementGeomParams"), 0);
+    };
+    const std::vector<int> common{5, 5, 5, 10, 3};
+    const std::vector<int> element{5, 9, 3, 9};
+    const char *const names[] = {"marginLeft",           "marginTop",     "marginLineText",
+                                 "interLineSpace",       "pipeLineWidth", "minPassiveWidth",
+                                 "passiveElementHeight", "minSpacing",    "commonActiveOffset"};
+    for (int i = 0; i < 9; ++i) {
+        for (int value : {INT_MAX, INT_MIN, 1001, -1001}) {
+            std::vector<int> c = common, e = element;
+            (i < 5 ? c[i] : e[i - 5]) = value;
+            setGeometry(c, e);
+            EXPECT_EQ(build(id, all, fileName, exc), -1) << names[i] << " " << value;
+            EXPECT_EQ(texts(exc),
+                      triple("ZoltSynBuild", "Failed to build synoptic: " + std::string(names[i]) + " " +
+                                                 std::to_string(value) + " is outside -1000 to 1000"));
+            EXPECT_EQ(fileName.getValue().toStdString(), "");
+            exc.clear();
+        }
+    }
+    // The refused builds left the earlier panel in place; the limits pass.
+    EXPECT_EQ(panelFiles(), QStringList{QString::fromStdString(built)});
+    setGeometry({1000, -1000, 1000, 1000, 1000}, {1000, -1000, 1000, -1000});
+    EXPECT_EQ(build(id, all, fileName, exc), 0) << texts(exc).size();
+    setGeometry(common, element);
+    ASSERT_EQ(build(id, all, fileName, exc), 0);
+
+    DynVar list(DYNDYNANYTYPE_VAR);
+    // Far right of every item: nothing shows, however wide the rectangle.
+    EXPECT_EQ(view(id, INT_MAX - 10, 0, 100000, 5000, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
+    EXPECT_EQ(view(id, 0, INT_MAX, 5000, INT_MAX, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
+    // From far left and top over everything: the widgets show, once.
+    EXPECT_EQ(view(id, INT_MIN, INT_MIN, INT_MAX, INT_MAX, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u); // ends at -2: still left of the panel
+    EXPECT_EQ(view(id, -2000000000, -2000000000, INT_MAX, INT_MAX, list, exc), 0);
+    EXPECT_GT(list.getNumberOfItems(), 0u);
+    EXPECT_EQ(view(id, -2000000000, -2000000000, INT_MAX, INT_MAX, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
     EXPECT_EQ(exc.getNumberOfItems(), 0u);
 }
 
