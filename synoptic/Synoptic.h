@@ -85,7 +85,6 @@ public:
     static constexpr int maxGeomValue = 1000;
 
     // Steps of the build, public for tests.
-    bool checkGeomParams(QStringList &errors) const;
     bool buildLines(QStringList &errors);
     void layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames);
     bool writePanel(QStringList &errors);
@@ -120,6 +119,9 @@ public:
     const QList<SynLine *> &getLines() const { return lines; }
 
 private:
+    // False with a message when a geometry parameter is beyond maxGeomValue.
+    bool checkGeomParams(QStringList &errors) const;
+
     Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font);
 
     void deletePanelFile();

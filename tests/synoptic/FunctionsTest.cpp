@@ -141,6 +141,16 @@ protected:
         call.val(new IntegerVar(h)).ref(list, "widgetList").ref(exc, "exceptionInfo");
         return call.run(host, "ZoltSynSetViewArea");
     }
+    // ZoltSynSetCommonGeomParams or ZoltSynSetElementGeomParams with values.
+    int setGeometry(const char *function, int id, const std::vector<int> &values, DynVar &exc)
+    {
+        CtrlCall call;
+        call.val(new IntegerVar(id));
+        for (int v : values)
+            call.val(new IntegerVar(v));
+        call.ref(exc, "exceptionInfo");
+        return call.run(host, function);
+    }
     int interlocks(int id, DynVar &names, DynVar &exc)
     {
         CtrlCall call;
@@ -211,13 +221,8 @@ TEST_F(FunctionsTest, NonExistentInstance)
     EXPECT_EQ(list.getNumberOfItems(), 0u);
     for (const char *function : {"ZoltSynSetCommonGeomParams", "ZoltSynSetElementGeomParams"}) {
         exc.clear();
-        CtrlCall call;
-        call.val(new IntegerVar(id));
         const int count = std::string(function) == "ZoltSynSetCommonGeomParams" ? 5 : 4;
-        for (int i = 0; i < count; ++i)
-            call.val(new IntegerVar(3));
-        call.ref(exc, "exceptionInfo");
-        EXPECT_EQ(call.run(host, function), -1);
+        EXPECT_EQ(setGeometry(function, id, std::vector<int>(count, 3), exc), -1);
         EXPECT_EQ(texts(exc), triple(function, message));
     }
     EXPECT_TRUE(ErrHdl::getLog().empty());
@@ -313,14 +318,8 @@ TEST_F(FunctionsTest, GeometryParameters)
     TextVar fileName;
     ASSERT_EQ(build(id, all, fileName, exc), 0);
     const QByteArray before = readFile(panels + "/" + fileName.getValue().c_str());
-    CtrlCall common;
-    common.val(new IntegerVar(id)).val(new IntegerVar(15)).val(new IntegerVar(25)).val(new IntegerVar(5));
-    common.val(new IntegerVar(10)).val(new IntegerVar(2)).ref(exc, "exceptionInfo");
-    EXPECT_EQ(common.run(host, "ZoltSynSetCommonGeomParams"), 0);
-    CtrlCall element;
-    element.val(new IntegerVar(id)).val(new IntegerVar(6)).val(new IntegerVar(11)).val(new IntegerVar(3));
-    element.val(new IntegerVar(9)).ref(exc, "exceptionInfo");
-    EXPECT_EQ(element.run(host, "ZoltSynSetElementGeomParams"), 0);
+    EXPECT_EQ(setGeometry("ZoltSynSetCommonGeomParams", id, {15, 25, 5, 10, 2}, exc), 0);
+    EXPECT_EQ(setGeometry("ZoltSynSetElementGeomParams", id, {6, 11, 3, 9}, exc), 0);
     ASSERT_EQ(build(id, all, fileName, exc), 0);
     const QByteArray after = readFile(panels + "/" + fileName.getValue().c_str());
     EXPECT_TRUE(after.contains("CapButt,2]"));
@@ -343,19 +342,9 @@ TEST_F(FunctionsTest, ExtremeGeometryAndViewValues)
     TextVar fileName;
     ASSERT_EQ(build(id, all, fileName, exc), 0);
     const std::string built = fileName.getValue().toStdString();
-    const auto setGeometry = [&](const std::vector<int> &common, const std::vector<int> &element) {
-        CtrlCall c;
-        c.val(new IntegerVar(id));
-        for (int v : common)
-            c.val(new IntegerVar(v));
-        c.ref(exc, "exceptionInfo");
-        EXPECT_EQ(c.run(host, "ZoltSynSetCommonGeomParams"), 0);
-        CtrlCall e;
-        e.val(new IntegerVar(id));
-        for (int v : element)
-            e.val(new IntegerVar(v));
-        e.ref(exc, "exceptionInfo");
-        EXPECT_EQ(e.run(host, "ZoltSynSetElementGeomParams"), 0);
+    const auto setBoth = [&](const std::vector<int> &common, const std::vector<int> &element) {
+        EXPECT_EQ(setGeometry("ZoltSynSetCommonGeomParams", id, common, exc), 0);
+        EXPECT_EQ(setGeometry("ZoltSynSetElementGeomParams", id, element, exc), 0);
     };
     const std::vector<int> common{5, 5, 5, 10, 3};
     const std::vector<int> element{5, 9, 3, 9};
@@ -366,7 +355,7 @@ TEST_F(FunctionsTest, ExtremeGeometryAndViewValues)
         for (int value : {INT_MAX, INT_MIN, 1001, -1001}) {
             std::vector<int> c = common, e = element;
             (i < 5 ? c[i] : e[i - 5]) = value;
-            setGeometry(c, e);
+            setBoth(c, e);
             EXPECT_EQ(build(id, all, fileName, exc), -1) << names[i] << " " << value;
             EXPECT_EQ(texts(exc),
                       triple("ZoltSynBuild", "Failed to build synoptic: " + std::string(names[i]) + " " +
@@ -377,9 +366,9 @@ TEST_F(FunctionsTest, ExtremeGeometryAndViewValues)
     }
     // The refused builds left the earlier panel in place; the limits pass.
     EXPECT_EQ(panelFiles(), QStringList{QString::fromStdString(built)});
-    setGeometry({1000, -1000, 1000, 1000, 1000}, {1000, -1000, 1000, -1000});
+    setBoth({1000, -1000, 1000, 1000, 1000}, {1000, -1000, 1000, -1000});
     EXPECT_EQ(build(id, all, fileName, exc), 0) << texts(exc).size();
-    setGeometry(common, element);
+    setBoth(common, element);
     ASSERT_EQ(build(id, all, fileName, exc), 0);
 
     DynVar list(DYNDYNANYTYPE_VAR);
@@ -388,9 +377,10 @@ TEST_F(FunctionsTest, ExtremeGeometryAndViewValues)
     EXPECT_EQ(list.getNumberOfItems(), 0u);
     EXPECT_EQ(view(id, 0, INT_MAX, 5000, INT_MAX, list, exc), 0);
     EXPECT_EQ(list.getNumberOfItems(), 0u);
+    // A negative width from the far left: its right edge lies before INT_MIN.
+    EXPECT_EQ(view(id, INT_MIN, 0, -1, 5000, list, exc), 0);
+    EXPECT_EQ(list.getNumberOfItems(), 0u);
     // From far left and top over everything: the widgets show, once.
-    EXPECT_EQ(view(id, INT_MIN, INT_MIN, INT_MAX, INT_MAX, list, exc), 0);
-    EXPECT_EQ(list.getNumberOfItems(), 0u); // ends at -2: still left of the panel
     EXPECT_EQ(view(id, -2000000000, -2000000000, INT_MAX, INT_MAX, list, exc), 0);
     EXPECT_GT(list.getNumberOfItems(), 0u);
     EXPECT_EQ(view(id, -2000000000, -2000000000, INT_MAX, INT_MAX, list, exc), 0);

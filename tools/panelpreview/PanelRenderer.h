@@ -49,8 +49,9 @@ public:
     // Shapes painted by the last paint (every shape of the document).
     int getDrawnShapes() const { return drawnShapes; }
 
-    // True when the last paint placed no device names because the drawn
-    // areas would fill more than maxNameCells cells of nameCellSize pixels.
+    // True when the last paint left device names out because the drawn
+    // areas would fill more than maxNameCells cells of nameCellSize pixels
+    // (from then on no name is placed).
     bool getNamesLeftOut() const { return namesLeftOut; }
 
     // Bounds the work of placing names to some 100 MB: 16 times the 64 000

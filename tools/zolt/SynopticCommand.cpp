@@ -451,7 +451,7 @@ bool preview(const Options &o, const PanelDocument &document, const QList<PanelD
     if (!o.svg.isEmpty() && !renderer.writeSvg(o.svg, error))
         return false;
     if (renderer.getNamesLeftOut())
-        warnings.append(QString("device names are not drawn: the panel's shapes fill more than %1 cells of "
+        warnings.append(QString("device names are left out: the panel's shapes fill more than %1 cells of "
                                 "%2 x %2 pixels, the most the preview places names among")
                             .arg(QString::number(PanelRenderer::maxNameCells),
                                  QString::number(PanelRenderer::nameCellSize)));
