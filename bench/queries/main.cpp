@@ -93,10 +93,10 @@ int main(int argc, char **argv)
     if (!GenConfig::generate(options, &summary, &why))
         fail(QString("cannot generate the machine: %1").arg(why));
 
-    // The host loads the same library this program links, so the walk below
-    // sees the model the CTRL functions loaded.
+    // The host loads the same library this program links (whatever
+    // ZOLT_LIB_PATH says), so the walk below sees the model the CTRL functions loaded.
     CtrlHost host;
-    const std::string lib = CtrlHost::findLibrary(
+    const std::string lib = CtrlHost::locateLibrary(
         "ZoltData", {qEnvironmentVariable("ZOLT_LIB_PATH").toStdString(),
                      (QCoreApplication::applicationDirPath() + "/../lib").toStdString()});
     std::string error;

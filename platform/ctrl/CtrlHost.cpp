@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <dlfcn.h>
+#include <link.h>
 #include <sys/stat.h>
 
 namespace
@@ -41,6 +42,37 @@ std::string CtrlHost::findLibrary(const std::string &name, const std::vector<std
         }
     }
     return std::string();
+}
+
+std::string CtrlHost::loadedLibrary(const std::string &name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return std::string();
+    struct Search {
+        std::string file;
+        std::string found;
+    } search{"lib" + name + ".so", std::string()};
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) -> int {
+            auto *s = static_cast<Search *>(data);
+            if (!info->dlpi_name || !*info->dlpi_name)
+                return 0;
+            const char *slash = std::strrchr(info->dlpi_name, '/');
+            const std::string base = slash ? slash + 1 : info->dlpi_name;
+            if (base == s->file || base.compare(0, s->file.size() + 1, s->file + ".") == 0) {
+                s->found = info->dlpi_name;
+                return 1;
+            }
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+std::string CtrlHost::locateLibrary(const std::string &name, const std::vector<std::string> &dirs)
+{
+    const std::string loaded = loadedLibrary(name);
+    return loaded.empty() ? findLibrary(name, dirs) : loaded;
 }
 
 BaseExternHdl *CtrlHost::loadLibrary(const std::string &path, std::string &error)

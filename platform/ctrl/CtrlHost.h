@@ -42,6 +42,14 @@ public:
     // the first of lib<name>.so, <name>.so, <name> found in dirs, in order.
     // Empty when there is none.
     static std::string findLibrary(const std::string &name, const std::vector<std::string> &dirs);
+    // Path of the lib<name>.so (or lib<name>.so.N) this process already holds,
+    // linked or loaded; empty when it holds none. Empty for a path.
+    static std::string loadedLibrary(const std::string &name);
+    // The library a program linked with an extension must load: the copy it
+    // already holds, whatever dirs say (a second copy would hold a second
+    // model, unseen by the program's own calls and crashing on shared state),
+    // else findLibrary.
+    static std::string locateLibrary(const std::string &name, const std::vector<std::string> &dirs);
     // Loads the library at path (once per path) and creates its extension.
     // Null with a message in error when the library cannot be loaded, lacks an
     // entry point, is built for another API version or creates no extension.

@@ -1,6 +1,6 @@
 // The platform stand-in: variable conversions, dyn and anytype ownership,
 // argument expressions, error handling and the host's loading checks.
-#include "CtrlCall.h"
+#include "ExtensionTestUtil.h"
 
 #include <AnyTypeVar.h>
 #include <BaseExternHdl.h>
@@ -10,6 +10,10 @@
 #include <TextVar.h>
 #include <TimeVar.h>
 #include <UIntegerVar.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -240,6 +244,31 @@ TEST(CtrlHostTest, FindsLibrariesInDirectoryOrder)
     EXPECT_EQ(CtrlHost::findLibrary("ZoltFrameTestExt", {"/nonexistent"}), "");
     EXPECT_EQ(CtrlHost::findLibrary("/nonexistent/libZoltData.so", {ZOLT_LIB_DIR}), "");
     EXPECT_EQ(CtrlHost::findLibrary("", {ZOLT_LIB_DIR}), "");
+}
+
+// A program linked with an extension library must call into that copy: a
+// second copy found through the search directories (an installed one, say)
+// would hold a second model. The test program links ZoltCtrlPlatform.
+TEST(CtrlHostTest, LocatesTheCopyTheProcessAlreadyHolds)
+{
+    const std::string linked = CtrlHost::loadedLibrary("ZoltCtrlPlatform");
+    ASSERT_FALSE(linked.empty());
+    EXPECT_EQ(QFileInfo(QString::fromStdString(linked)).canonicalFilePath(),
+              QFileInfo(QString(ZOLT_LIB_DIR "/libZoltCtrlPlatform.so")).canonicalFilePath());
+    EXPECT_EQ(CtrlHost::loadedLibrary("ZoltNoSuchLibrary"), "");
+    EXPECT_EQ(CtrlHost::loadedLibrary("ZoltCtrl"), ""); // a prefix of a held name is not that name
+    EXPECT_EQ(CtrlHost::loadedLibrary(""), "");
+
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString copy = elsewhere.filePath("libZoltCtrlPlatform.so");
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(linked), copy));
+    const std::vector<std::string> dirs{elsewhere.path().toStdString()};
+    EXPECT_EQ(CtrlHost::findLibrary("ZoltCtrlPlatform", dirs), copy.toStdString());
+    EXPECT_EQ(CtrlHost::locateLibrary("ZoltCtrlPlatform", dirs), linked);
+    // Not held: the search directories decide.
+    EXPECT_EQ(CtrlHost::locateLibrary("ZoltFrameTestExt", {ZOLT_LIB_DIR}),
+              std::string(ZOLT_LIB_DIR) + "/libZoltFrameTestExt.so");
 }
 
 } // namespace
