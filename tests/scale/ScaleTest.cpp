@@ -585,6 +585,12 @@ TEST(ScaleTools, GeneratedMachineLoadsWithTheZoltTool)
     ASSERT_TRUE(bad.waitForFinished(10000));
     EXPECT_EQ(bad.exitCode(), 2);
     EXPECT_TRUE(bad.readAllStandardError().startsWith("zolt-genconfig: missing --scale, --seed, --out"));
+
+    QProcess version;
+    version.start(QStringLiteral(ZOLT_BIN_DIR "/zolt-genconfig"), {"--version"});
+    ASSERT_TRUE(version.waitForFinished(10000));
+    EXPECT_EQ(version.exitCode(), 0);
+    EXPECT_EQ(QString::fromUtf8(version.readAllStandardOutput()), QStringLiteral("zolt-genconfig 1.0.0\n"));
 }
 
 } // namespace

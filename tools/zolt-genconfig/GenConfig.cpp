@@ -28,6 +28,7 @@ bool writeFile(const QString &path, const std::string &content, QString *error)
 QString GenConfig::usage()
 {
     return QStringLiteral("usage: zolt-genconfig --format ring|lines --scale S --seed N --out DIR\n"
+                          "       zolt-genconfig --version\n"
                           "Writes the configuration files of a synthetic machine into DIR.\n"
                           "  --format  ring: the circular machine in its own format; lines: a circular\n"
                           "            line with a tree of straight lines\n"

@@ -12,6 +12,10 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     QTextStream err(stderr);
 
+    if (args.size() == 1 && args.first() == QLatin1String("--version")) {
+        out << "zolt-genconfig " << ZOLT_VERSION << "\n";
+        return 0;
+    }
     GenConfigOptions options;
     bool help = false;
     QString error;
