@@ -7,8 +7,7 @@
 #include "Eqp.h"
 #include "MainPart.h"
 #include "Sector.h"
-#include "SynEqpItem.h"
-#include "SynLine.h"
+#include "SynWidgetPlacement.h"
 #include "Synoptic.h"
 
 #include <AnyTypeVar.h>
@@ -594,20 +593,6 @@ void appendAnyLatin1(DynVar &dyn, const QString &text)
     ZoltExternHdl::appendAnyText(dyn, bytes.constData());
 }
 
-const char *directionName(int direction)
-{
-    switch (direction) {
-    case 1:
-        return "up";
-    case 2:
-        return "down";
-    case 4:
-        return "right";
-    default:
-        return "left";
-    }
-}
-
 // Sets are handed over sorted, so that a script sees the same order every time.
 QStringList sorted(const QSet<QString> &set)
 {
@@ -642,17 +627,17 @@ int ZoltData::synSetViewArea(CallRecord &call)
     }
     const QRect view =
         Synoptic::viewRectangle(x.getValue(), y.getValue(), width.getValue(), height.getValue());
-    for (SynEqpItem *item : syn->setViewArea(view)) {
-        const EqpWidget *widget = item->getWidget();
+    for (const SynViewChange &change : syn->setViewArea(view)) {
+        const SynWidgetPlacement &placement = change.placement;
         DynVar *row = new DynVar(DYNANYTYPE_VAR);
-        appendAnyLatin1(*row, item->getWidgetName());
-        appendAnyBool(*row, item->isShown());
-        appendAnyInt(*row, item->getRect().left() - widget->getInWidgetOffsetX());
-        appendAnyInt(*row, item->getRect().top() - widget->getInWidgetOffsetY());
-        appendAnyLatin1(*row, widget->getFileName());
-        appendAnyLatin1(*row, item->getEqp() ? item->getEqp()->getName() : QString());
-        appendAnyText(*row, directionName(item->getDirection()));
-        appendAnyLatin1(*row, item->getPipeColor());
+        appendAnyLatin1(*row, placement.widgetName);
+        appendAnyBool(*row, change.shown);
+        appendAnyInt(*row, placement.position.x());
+        appendAnyInt(*row, placement.position.y());
+        appendAnyLatin1(*row, placement.panel);
+        appendAnyLatin1(*row, placement.eqpName);
+        appendAnyLatin1(*row, placement.direction);
+        appendAnyLatin1(*row, placement.pipeColor);
         widgetList.append(row);
     }
     return 0;

@@ -8,6 +8,7 @@
 #include "DataPool.h"
 #include "DebugCtl.h"
 #include "Eqp.h"
+#include "EqpWidget.h"
 #include "MainPart.h"
 #include "SynEqpItem.h"
 #include "SynXmlPainter.h"
@@ -265,7 +266,7 @@ void SynLine::updateBounds()
     bounds = QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-void SynLine::updateVisibility(const QRect &viewRect, QList<SynEqpItem *> &changed)
+void SynLine::updateVisibility(const QRect &viewRect, QList<SynViewChange> &changed)
 {
     for (SynEqpItem *item : qAsConst(items)) {
         if (!item->getWidget())
@@ -273,9 +274,46 @@ void SynLine::updateVisibility(const QRect &viewRect, QList<SynEqpItem *> &chang
         const bool inside = viewRect.intersects(item->getRect());
         if (inside != item->isShown()) {
             item->setShown(inside);
-            changed.append(item);
+            changed.append(SynViewChange{placementOf(item), inside});
         }
     }
+}
+
+namespace
+{
+const char *directionName(int direction)
+{
+    switch (direction) {
+    case 1:
+        return "up";
+    case 2:
+        return "down";
+    case 4:
+        return "right";
+    default:
+        return "left";
+    }
+}
+} // namespace
+
+SynWidgetPlacement SynLine::placementOf(SynEqpItem *item) const
+{
+    const EqpWidget *widget = item->getWidget();
+    const QRect &rect = item->getRect();
+    SynWidgetPlacement placement;
+    placement.widgetName = item->getWidgetName();
+    placement.eqp = item->getEqp();
+    placement.eqpName = item->getEqp() ? item->getEqp()->getName() : QString();
+    placement.widget = widget;
+    placement.lineName = getName();
+    placement.panel = widget->getFileName();
+    placement.position =
+        QPoint(rect.left() - widget->getInWidgetOffsetX(), rect.top() - widget->getInWidgetOffsetY());
+    placement.rect = rect;
+    placement.joint = rect.topLeft() + QPoint(widget->getConnLineX(), widget->getConnLineY());
+    placement.direction = QLatin1String(directionName(item->getDirection()));
+    placement.pipeColor = item->getPipeColor();
+    return placement;
 }
 
 void SynLine::dump(QTextStream &out) const

@@ -4,6 +4,7 @@
 // points into the model (line, area, equipment), so it must not outlive the
 // data pool's content: the synoptic registry resets every instance before the
 // pool is reset.
+#include "SynWidgetPlacement.h"
 #include "ZoltDataExport.h"
 #include "ZoltDef.h"
 
@@ -62,7 +63,10 @@ public:
     void updateBounds();
 
     // Items with a widget whose visibility changed for the view rectangle, appended in item order.
-    void updateVisibility(const QRect &viewRect, QList<SynEqpItem *> &changed);
+    void updateVisibility(const QRect &viewRect, QList<SynViewChange> &changed);
+    // Where the item's widget goes on the panel; names the widget if it has no
+    // name yet. The item must have a widget.
+    SynWidgetPlacement placementOf(SynEqpItem *item) const;
 
     void paint(SynXmlPainter &painter);
     void dump(QTextStream &out) const;

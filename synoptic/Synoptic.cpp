@@ -662,12 +662,24 @@ void Synoptic::checkForOverlap()
     }
 }
 
-QList<SynEqpItem *> Synoptic::setViewArea(const QRect &viewRect)
+QList<SynViewChange> Synoptic::setViewArea(const QRect &viewRect)
 {
-    QList<SynEqpItem *> changed;
+    QList<SynViewChange> changed;
     for (SynLine *line : qAsConst(lines))
         line->updateVisibility(viewRect, changed);
     return changed;
+}
+
+QList<SynWidgetPlacement> Synoptic::widgetPlacements()
+{
+    QList<SynWidgetPlacement> placements;
+    for (const SynLine *line : qAsConst(lines)) {
+        for (SynEqpItem *item : line->getItems()) {
+            if (item->getWidget())
+                placements.append(line->placementOf(item));
+        }
+    }
+    return placements;
 }
 
 int Synoptic::collectInterlockNames(QSet<QString> &names, QStringList &errors) const

@@ -6,6 +6,7 @@
 // instance (its panel file deleted, its lines and area cleared), because the
 // lines point into the model.
 #include "SynLine.h"
+#include "SynWidgetPlacement.h"
 #include "ZoltDataExport.h"
 
 #include <QFont>
@@ -71,9 +72,13 @@ public:
     // Interlock names of the area's equipment; -1 without area or equipment,
     // else the number of distinct names.
     int collectInterlockNames(QSet<QString> &names, QStringList &errors) const;
-    // Applies the view rectangle: the items whose visibility changed, line by
-    // line and in item order within a line.
-    QList<SynEqpItem *> setViewArea(const QRect &viewRect);
+    // Applies the view rectangle: the device widgets whose visibility changed,
+    // line by line and in item order within a line.
+    QList<SynViewChange> setViewArea(const QRect &viewRect);
+    // Every device widget of the last build, line by line and in item order
+    // (the order of the view rows for the whole panel). Widgets not yet named are
+    // named now, in that order, as a view over the whole panel would name them.
+    QList<SynWidgetPlacement> widgetPlacements();
     // The rectangle of left x, top y and the given size as a script gives it:
     // its edges are held within +-2^29 pixels, so any int arguments make a
     // rectangle without overflow and meet the same items (they lie far inside).

@@ -6,8 +6,13 @@
 #include <AnyTypeVar.h>
 #include <BitVar.h>
 #include <DynVar.h>
+#include <Eqp.h>
+#include <EqpWidget.h>
 #include <ErrHdl.h>
 #include <IntegerVar.h>
+#include <SynLine.h>
+#include <SynWidgetPlacement.h>
+#include <Synoptic.h>
 #include <TextVar.h>
 
 #include <QDir>
@@ -545,6 +550,87 @@ TEST_F(FunctionsTest, ArgumentErrorsGoToTheErrorHandler)
     ASSERT_EQ(ErrHdl::getLog().size(), 1u);
     EXPECT_EQ(ErrHdl::getLog().back().getCode(), 76);
     ErrHdl::clearLog();
+}
+
+// The widgets of a built panel as the generator placed them are the rows the
+// view function gives: for a rectangle, the placements whose box meets it are
+// exactly the widgets it shows, with the same names and positions; the
+// widgets are named in row order, line by line.
+TEST_F(FunctionsTest, WidgetPlacementsAreTheWidgetsTheViewShows)
+{
+    DynVar exc(DYNTEXT_VAR);
+    CtrlCall source;
+    source.val(new TextVar("VVS.XTYU.5")).val(new TextVar("VGP.XTY.3")).ref(exc, "exceptionInfo");
+    ASSERT_EQ(source.run(host, "ZoltEqpSetActiveSrcName"), 0);
+    const auto rowText = [](const QString &widget, const QString &eqp, int x, int y, const QString &panel,
+                            const QString &direction, const QString &color) {
+        return QString("%1 %2 %3,%4 %5 %6 %7")
+            .arg(widget, eqp, QString::number(x), QString::number(y), panel, direction, color)
+            .toStdString();
+    };
+    for (const Strings &area : {Strings{"XTY"}, Strings{"S.RB2.1", "S.XT.2"}}) {
+        const int id = create();
+        if (area.size() == 1)
+            ASSERT_EQ(setMainPart(id, area[0].c_str(), exc), 0);
+        else
+            ASSERT_EQ(setSectors(id, area[0].c_str(), area[1].c_str(), exc), 0);
+        DynVar all(DYNTEXT_VAR);
+        TextVar fileName;
+        ASSERT_EQ(build(id, all, fileName, exc), 0);
+        Synoptic *syn = Synoptic::find(id);
+        ASSERT_TRUE(syn);
+        const QList<SynWidgetPlacement> placements = syn->widgetPlacements();
+        ASSERT_GT(placements.size(), 3) << area[0];
+        const int firstNumber = placements.first().widgetName.mid(10).toInt();
+        QStringList lineOrder;
+        for (const SynLine *line : syn->getLines())
+            lineOrder.append(line->getName());
+        int lineIndex = 0;
+        for (int i = 0; i < placements.size(); ++i) {
+            const SynWidgetPlacement &p = placements.at(i);
+            const std::string name = p.eqpName.toStdString();
+            EXPECT_EQ(p.widgetName, QString("EqpWidget_%1").arg(firstNumber + i));
+            ASSERT_TRUE(p.widget && p.eqp);
+            EXPECT_EQ(p.eqpName, p.eqp->getName());
+            EXPECT_EQ(p.position, p.rect.topLeft() -
+                                      QPoint(p.widget->getInWidgetOffsetX(), p.widget->getInWidgetOffsetY()));
+            EXPECT_EQ(p.joint, p.rect.topLeft() + QPoint(p.widget->getConnLineX(), p.widget->getConnLineY()));
+            // The box has the widget's size; a sector device's reaches from its
+            // widget at the top of the line down to where it stood by its border.
+            EXPECT_EQ(p.rect.width(), p.widget->getWidth()) << name;
+            if (p.eqp->getType() == ZoltDef::EqpSectorPco)
+                EXPECT_GT(p.rect.height(), p.widget->getHeight()) << name;
+            else
+                EXPECT_EQ(p.rect.height(), p.widget->getHeight()) << name;
+            while (lineIndex < lineOrder.size() && lineOrder.at(lineIndex) != p.lineName)
+                ++lineIndex;
+            EXPECT_LT(lineIndex, lineOrder.size()) << name << " on " << p.lineName.toStdString();
+        }
+        // The left half, a band through the middle, the whole panel, nothing.
+        const int w = syn->getTotalWidth(), h = syn->getTotalHeight();
+        const QRect rects[] = {
+            {0, 0, w / 2, h}, {w / 4, h / 3, w / 2, h / 3}, {0, 0, w, h}, {w + 50, 0, 10, 10}};
+        for (const QRect &rect : rects) {
+            DynVar list(DYNDYNANYTYPE_VAR);
+            // Everything hidden first, so that the rows are the widgets inside.
+            ASSERT_EQ(view(id, -100000, -100000, 1, 1, list, exc), 0);
+            ASSERT_EQ(view(id, rect.x(), rect.y(), rect.width(), rect.height(), list, exc), 0);
+            Strings expected, got;
+            for (const SynWidgetPlacement &p : placements) {
+                if (p.rect.intersects(rect))
+                    expected.push_back(rowText(p.widgetName, p.eqpName, p.position.x(), p.position.y(),
+                                               p.panel, p.direction, p.pipeColor));
+            }
+            for (const Row &r : rowsOf(list)) {
+                EXPECT_TRUE(r.visible);
+                got.push_back(rowText(QString::fromStdString(r.widget), QString::fromStdString(r.eqp), r.x,
+                                      r.y, QString::fromStdString(r.panel),
+                                      QString::fromStdString(r.direction), QString::fromStdString(r.color)));
+            }
+            EXPECT_EQ(got, expected) << area[0] << " " << rect.x() << "," << rect.y();
+        }
+    }
+    EXPECT_EQ(exc.getNumberOfItems(), 0u);
 }
 
 } // namespace

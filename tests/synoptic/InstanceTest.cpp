@@ -203,7 +203,7 @@ TEST_F(InstanceTest, PoolResetResetsEveryInstanceFirst)
     ASSERT_FALSE(build(a).isEmpty());
     ASSERT_FALSE(build(b).isEmpty());
     ASSERT_EQ(panelFiles().size(), 2);
-    QList<SynEqpItem *> shown = a->setViewArea(QRect(0, 0, 10000, 10000));
+    const QList<SynViewChange> shown = a->setViewArea(QRect(0, 0, 10000, 10000));
     ASSERT_FALSE(shown.isEmpty());
 
     DataPool::getInstance().reset(true);
