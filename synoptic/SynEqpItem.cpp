@@ -1,4 +1,4 @@
-#include "SynEqpItem.h"
+#include "SynEqpItem_p.h"
 
 #include "BeamLinePart.h"
 #include "Eqp.h"
@@ -50,6 +50,22 @@ const QString &SynEqpItem::labelAfter(bool reverse) const
     if (!eqp)
         return noText();
     return reverse ? eqp->getLabelBefore() : eqp->getLabelAfter();
+}
+
+const char *SynEqpItem::directionName(Direction direction)
+{
+    switch (direction) {
+    case DirectionUp:
+        return "up";
+    case DirectionDown:
+        return "down";
+    case DirectionRight:
+        return "right";
+    case DirectionLeft:
+    case DirectionNone:
+        break;
+    }
+    return "left";
 }
 
 int SynEqpItem::anchor() const

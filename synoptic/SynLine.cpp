@@ -1,7 +1,7 @@
 // SynLine: construction, direction, tags, colour, moves, bounds and dumps.
 // The items and their placement are in SynLineItems.cpp, the
 // painting in SynLinePaint.cpp.
-#include "SynLine.h"
+#include "SynLine_p.h"
 
 #include "BeamLine.h"
 #include "BeamLineEqpIterator.h"
@@ -10,22 +10,21 @@
 #include "Eqp.h"
 #include "EqpWidget.h"
 #include "MainPart.h"
-#include "SynEqpItem.h"
-#include "SynXmlPainter.h"
-#include "Synoptic.h"
+#include "SynEqpItem_p.h"
+#include "SynXmlPainter_p.h"
 
 #include <QFile>
 #include <QTextStream>
 
 #include <algorithm>
 
-SynLine::SynLine(Synoptic *owner, BeamLine *beamLine, MainPart *mainPart)
-    : owner(owner), beamLine(beamLine), mainPart(mainPart)
+SynLine::SynLine(const SynGeometry &geometry, BeamLine *beamLine, MainPart *mainPart)
+    : geometry(geometry), beamLine(beamLine), mainPart(mainPart)
 {
 }
 
-SynLine::SynLine(Synoptic *owner, BeamLine *beamLine, Sector *firstSector, Sector *lastSector)
-    : owner(owner), beamLine(beamLine), firstSector(firstSector), lastSector(lastSector)
+SynLine::SynLine(const SynGeometry &geometry, BeamLine *beamLine, Sector *firstSector, Sector *lastSector)
+    : geometry(geometry), beamLine(beamLine), firstSector(firstSector), lastSector(lastSector)
 {
 }
 
@@ -37,11 +36,6 @@ SynLine::~SynLine()
 const QString &SynLine::getName() const
 {
     return beamLine->getName();
-}
-
-QSize SynLine::textSize(const QString &text) const
-{
-    return owner->textSize(text);
 }
 
 const QString &SynLine::colorOfVacType(int vacType)
@@ -100,12 +94,12 @@ void SynLine::buildTags()
     if (!startConnEqp) {
         startTag = reverse ? iter.getLabelAfterLast() : iter.getLabelBeforeFirst();
         if (!startTag.isEmpty())
-            startTagSize = textSize(startTag);
+            startTagSize = geometry.textSize(startTag);
     }
     if (!endConnEqp) {
         endTag = reverse ? iter.getLabelBeforeFirst() : iter.getLabelAfterLast();
         if (!endTag.isEmpty())
-            endTagSize = textSize(endTag);
+            endTagSize = geometry.textSize(endTag);
     }
 }
 
@@ -279,23 +273,6 @@ void SynLine::updateVisibility(const QRect &viewRect, QList<SynViewChange> &chan
     }
 }
 
-namespace
-{
-const char *directionName(int direction)
-{
-    switch (direction) {
-    case 1:
-        return "up";
-    case 2:
-        return "down";
-    case 4:
-        return "right";
-    default:
-        return "left";
-    }
-}
-} // namespace
-
 SynWidgetPlacement SynLine::placementOf(SynEqpItem *item) const
 {
     const EqpWidget *widget = item->getWidget();
@@ -311,7 +288,7 @@ SynWidgetPlacement SynLine::placementOf(SynEqpItem *item) const
         QPoint(rect.left() - widget->getInWidgetOffsetX(), rect.top() - widget->getInWidgetOffsetY());
     placement.rect = rect;
     placement.joint = rect.topLeft() + QPoint(widget->getConnLineX(), widget->getConnLineY());
-    placement.direction = QLatin1String(directionName(item->getDirection()));
+    placement.direction = QLatin1String(SynEqpItem::directionName(item->getDirection()));
     placement.pipeColor = item->getPipeColor();
     return placement;
 }

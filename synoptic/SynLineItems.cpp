@@ -8,7 +8,7 @@
 // member and a stack giving the largest right edge from any index on, so one
 // look-up per class gives the same answer as the scan. setReferenceScan
 // switches the plain scans back on for the tests that compare both.
-#include "SynLine.h"
+#include "SynLine_p.h"
 
 #include "BeamLine.h"
 #include "BeamLineEqpIterator.h"
@@ -17,8 +17,7 @@
 #include "Eqp.h"
 #include "EqpWidget.h"
 #include "Sector.h"
-#include "SynEqpItem.h"
-#include "Synoptic.h"
+#include "SynEqpItem_p.h"
 
 #include <QHash>
 
@@ -125,7 +124,7 @@ void SynLine::clearItems()
     bounds = QRect();
 }
 
-int SynLine::buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, bool noPassive)
+int SynLine::buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNames)
 {
     clearItems();
     BeamLineEqpIterator iter = mainPart ? BeamLineEqpIterator(beamLine, mainPart)
@@ -140,8 +139,7 @@ int SynLine::buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNa
     for (Eqp *eqp = iter.first(); eqp; eqp = iter.next()) {
         switch (eqp->getType()) {
         case ZoltDef::EqpPassive:
-            if (!noPassive)
-                createItem(eqp, ZoltDef::EqpPassive);
+            createItem(eqp, ZoltDef::EqpPassive);
             break;
         case ZoltDef::EqpLineStart:
             startConnEqp = eqp;
@@ -184,8 +182,8 @@ SynEqpItem *SynLine::createItem(Eqp *eqp, ZoltDef::EqpType type)
         const int n = ratio >= 1 ? static_cast<int>(std::min(ratio, 1.0e6)) : 0;
         if (n == 0)
             return nullptr;
-        item = new SynEqpItem(type, &pipeColor, 0, 0, std::max(n, owner->getMinPassiveWidth()),
-                              owner->getPassiveElementHeight());
+        item = new SynEqpItem(type, &pipeColor, 0, 0, std::max(n, geometry.minPassiveWidth),
+                              geometry.passiveElementHeight);
         break;
     }
     case ZoltDef::EqpOtherLineStart:
@@ -193,7 +191,7 @@ SynEqpItem *SynLine::createItem(Eqp *eqp, ZoltDef::EqpType type)
         item = new SynEqpItem(type, &pipeColor, 0, 0, 0, 0);
         break;
     case ZoltDef::EqpActive:
-        widget = eqp->getWidget(false, owner->isAlternativeWidget());
+        widget = eqp->getWidget(false, geometry.alternativeWidget);
         if (widget) {
             item = new SynEqpItem(type, &pipeColor, widget->getConnLineX(),
                                   widget->getConnLineY() - widget->getHeight(), widget->getWidth(),
@@ -226,7 +224,7 @@ SynEqpItem *SynLine::createSectorPcoItem(Sector *sector, bool before)
     Eqp *device = sector->getEqp();
     if (!device)
         return nullptr;
-    EqpWidget *widget = device->getWidget(false, owner->isAlternativeWidget());
+    EqpWidget *widget = device->getWidget(false, geometry.alternativeWidget);
     if (!widget)
         return nullptr;
     if (pcoSectors.contains(sector))
@@ -318,7 +316,7 @@ bool SynLine::furtherAlong(const SynEqpItem *item, float prevPos) const
 void SynLine::placeItems()
 {
     PlaceState state;
-    const int minSpacing = owner->getMinSpacing();
+    const int minSpacing = geometry.minSpacing;
     // For each item, the nearest passive element before it within the run of
     // items on its own line part (-1 when none): what the backward scan for
     // linked passive elements finds. Parts do not change while placing.
@@ -346,7 +344,7 @@ void SynLine::placeItems()
         case ZoltDef::EqpOtherLineEnd: {
             QRect &r = item->getRect();
             r.moveTop(-(r.height() / 2));
-            int x = std::max(findMinX(i, true, state).x, state.lastX);
+            int x = std::max(findMinX(i, state).x, state.lastX);
             if (partOf(item) != state.prevPart && x < state.lastX + minSpacing)
                 x = state.lastX + minSpacing;
             else if (startOf(item) == state.prevPos && x <= state.lastX)
@@ -392,7 +390,7 @@ void SynLine::placeItems()
         if (item->isBorder())
             state.lastBorder = i;
     }
-    const int margin = owner->getMarginLineText();
+    const int margin = geometry.marginLineText;
     startX = startTagSize.width() > 0 ? startXBeamLine - margin - startTagSize.width() : startXBeamLine;
     endX = endTagSize.width() > 0 ? endXBeamLine + endTagSize.width() + margin : endXBeamLine;
     dumpToFile(QStringLiteral("BeforeExtent"));
@@ -400,17 +398,17 @@ void SynLine::placeItems()
     dumpToFile(QStringLiteral("AfterExtent"));
 }
 
-SynLine::MinX SynLine::findMinXScan(int index, bool includePassive)
+SynLine::MinX SynLine::findMinXScan(int index)
 {
     const SynEqpItem *item = items.at(index);
     const bool active = item->getType() == ZoltDef::EqpActive;
     const int vI = verticalPosOf(item);
-    const int minSpacing = owner->getMinSpacing();
+    const int minSpacing = geometry.minSpacing;
     bool seenBelow = false, seenAbove = false;
     int r = 0;
     for (int j = index - 1; j >= 0; --j) {
         const SynEqpItem *p = items.at(j);
-        if ((p->getType() == ZoltDef::EqpPassive && !includePassive) || p->getType() == ZoltDef::EqpSectorPco)
+        if (p->getType() == ZoltDef::EqpSectorPco)
             continue;
         if (!item->isBorder() && !p->isBorder() &&
             (p->getRect().top() > item->getRect().bottom() || p->getRect().bottom() < item->getRect().top()))
@@ -449,17 +447,15 @@ SynLine::MinX SynLine::findMinXScan(int index, bool includePassive)
     return result;
 }
 
-SynLine::MinX SynLine::findMinX(int index, bool includePassive, PlaceState &state)
+SynLine::MinX SynLine::findMinX(int index, PlaceState &state)
 {
     if (referenceScan)
-        return findMinXScan(index, includePassive);
+        return findMinXScan(index);
     const SynEqpItem *item = items.at(index);
     const QRect &ir = item->getRect();
     const bool active = item->getType() == ZoltDef::EqpActive;
     const int vI = verticalPosOf(item);
     auto counted = [&](const PlaceState::Class &c) {
-        if (c.kind == KindPassive && !includePassive)
-            return false;
         return item->isBorder() || c.border || !(c.top > ir.bottom() || c.bottom < ir.top());
     };
     // Where the backward scan would stop: the nearest item that ends it.
@@ -507,29 +503,30 @@ void SynLine::applyBorderLabels(int index, MinX &result, int previousBorder)
     if (!item->isBorder())
         return;
     int r = result.m;
-    const QSize nameSize = textSize(item->displayName());
-    const int h = nameSize.width() / 2 + 3;
+    const QSize nameSize = geometry.textSize(item->displayName());
+    // The border's name is centred on its line: half of it on each side.
+    const int halfName = nameSize.width() / 2 + labelPaddingX;
     const SynEqpItem *previous = previousBorder >= 0 ? items.at(previousBorder) : nullptr;
     const SynEqpItem *pcoBefore = item->getPcoBefore();
     const SynEqpItem *pcoAfter = item->getPcoAfter();
     if (!pcoBefore && !pcoAfter) {
-        const QSize before = textSize(item->labelBefore(reverse));
-        item->setLabelLeft(std::max(before.width() + 3, h));
+        const QSize before = geometry.textSize(item->labelBefore(reverse));
+        item->setLabelLeft(std::max(before.width() + labelPaddingX, halfName));
         item->setLabelHeight(std::max(before.height(), nameSize.height()));
         if (previous)
             r = std::max(r, previous->getLabelRight() + item->getLabelLeft());
-        const QSize after = textSize(item->labelAfter(reverse));
-        item->setLabelRight(std::max(after.width() + 3, h));
+        const QSize after = geometry.textSize(item->labelAfter(reverse));
+        item->setLabelRight(std::max(after.width() + labelPaddingX, halfName));
         item->setLabelHeight(std::max(item->getLabelHeight(), after.height()));
     } else {
         if (pcoBefore) {
-            item->setLabelLeft(std::max(pcoBefore->getWidget()->getWidth(), h));
+            item->setLabelLeft(std::max(pcoBefore->getWidget()->getWidth(), halfName));
             item->setLabelHeight(std::max(nameSize.height(), pcoBefore->getWidget()->getHeight()));
             if (previous)
                 r = std::max(r, previous->getLabelRight() + item->getLabelLeft());
         }
         if (pcoAfter) {
-            item->setLabelRight(std::max(pcoAfter->getWidget()->getWidth(), h));
+            item->setLabelRight(std::max(pcoAfter->getWidget()->getWidth(), halfName));
             item->setLabelHeight(std::max(item->getLabelHeight(), pcoAfter->getWidget()->getHeight()));
         }
     }
@@ -539,43 +536,48 @@ void SynLine::applyBorderLabels(int index, MinX &result, int previousBorder)
 void SynLine::placeActive(int index, PlaceState &state)
 {
     SynEqpItem *item = items.at(index);
-    QRect &r = item->getRect();
+    QRect &rect = item->getRect();
     const EqpWidget *widget = item->getWidget();
-    const int o = r.left();
-    int offset = item->getGroup() < 0   ? owner->getCommonActiveOffset()
-                 : item->getGroup() > 0 ? -owner->getCommonActiveOffset()
-                                        : 0;
+    // An item is made at x = its widget's connLineX (0 without widget): the
+    // distance from its left edge to its anchor.
+    const int anchorOffset = rect.left();
+    int top = item->getGroup() < 0   ? geometry.commonActiveOffset
+              : item->getGroup() > 0 ? -geometry.commonActiveOffset
+                                     : 0;
     if (widget)
-        offset -= widget->getConnLineY();
-    r.moveTop(offset);
-    const MinX minX = findMinX(index, true, state);
-    int x = minX.x;
-    int m = minX.m;
-    const int minSpacing = owner->getMinSpacing();
-    if (partOf(item) != state.prevPart && x < state.lastX - o)
-        x = m = state.lastX + minSpacing - o;
-    else if (startOf(item) == state.prevPos && x < state.lastX - o)
-        x = m = state.lastX - o;
-    else if (furtherAlong(item, state.prevPos) && x <= state.lastX - o)
-        x = m = state.lastX + minSpacing - o;
-    int xa = x;
-    if (x - o < m)
-        xa = o + m;
-    r.moveLeft(xa - o);
+        top -= widget->getConnLineY();
+    rect.moveTop(top);
+    const MinX minX = findMinX(index, state);
+    int withLabels = minX.x;
+    int withoutLabels = minX.m;
+    const int lastX = state.lastX;
+    if (partOf(item) != state.prevPart && withLabels < lastX - anchorOffset)
+        withLabels = withoutLabels = lastX + geometry.minSpacing - anchorOffset;
+    else if (startOf(item) == state.prevPos && withLabels < lastX - anchorOffset)
+        withLabels = withoutLabels = lastX - anchorOffset;
+    else if (furtherAlong(item, state.prevPos) && withLabels <= lastX - anchorOffset)
+        withLabels = withoutLabels = lastX + geometry.minSpacing - anchorOffset;
+    // The anchor goes to the label room's minimum, unless the item itself
+    // would then reach left of its own minimum.
+    int anchorX = withLabels;
+    if (withLabels - anchorOffset < withoutLabels)
+        anchorX = anchorOffset + withoutLabels;
+    rect.moveLeft(anchorX - anchorOffset);
     if (item->isBorder()) {
-        item->setLabelLeft(xa - item->getLabelLeft());
-        item->setLabelRight(xa + item->getLabelRight());
+        item->setLabelLeft(anchorX - item->getLabelLeft());
+        item->setLabelRight(anchorX + item->getLabelRight());
     }
     state.prevPos = startOf(item);
-    state.lastX = item->getGroup() != 0 ? r.left() : xa;
+    state.lastX = item->getGroup() != 0 ? rect.left() : anchorX;
     if (SynEqpItem *pco = item->getPcoBefore()) {
-        const EqpWidget *w = pco->getWidget();
-        pco->getRect().moveTo(xa - w->getInWidgetOffsetX() - pco->getRect().width(),
-                              r.top() - w->getInWidgetOffsetY());
+        const EqpWidget *pcoWidget = pco->getWidget();
+        pco->getRect().moveTo(anchorX - pcoWidget->getInWidgetOffsetX() - pco->getRect().width(),
+                              rect.top() - pcoWidget->getInWidgetOffsetY());
     }
     if (SynEqpItem *pco = item->getPcoAfter()) {
-        const EqpWidget *w = pco->getWidget();
-        pco->getRect().moveTo(xa - w->getInWidgetOffsetX(), r.top() - w->getInWidgetOffsetY());
+        const EqpWidget *pcoWidget = pco->getWidget();
+        pco->getRect().moveTo(anchorX - pcoWidget->getInWidgetOffsetX(),
+                              rect.top() - pcoWidget->getInWidgetOffsetY());
     }
 }
 
@@ -639,7 +641,7 @@ void SynLine::addInterlockItems()
     reversed.reserve(items.size());
     QHash<QString, int> firstIndexOfName; // built on first need
     bool namesIndexed = false;
-    const bool alternative = owner->isAlternativeWidget();
+    const bool alternative = geometry.alternativeWidget;
     for (int i = items.size() - 1; i >= 0; --i) {
         SynEqpItem *master = items.at(i);
         reversed.append(master);
@@ -665,9 +667,10 @@ void SynLine::addInterlockItems()
             item->setEqp(eqp);
             item->setWidget(w);
             ty = v == EqpWidget::AboveLine ? ty - w->getHeight() - 1 : ty + w->getHeight() + 1;
-            int direction;
+            SynEqpItem::Direction direction;
             if (eqp->getTarget().isEmpty()) {
-                direction = mr.top() < item->getRect().top() ? 2 : 1;
+                direction =
+                    mr.top() < item->getRect().top() ? SynEqpItem::DirectionDown : SynEqpItem::DirectionUp;
             } else {
                 if (!namesIndexed) {
                     for (int j = 0; j < items.size(); ++j) {
@@ -681,7 +684,7 @@ void SynLine::addInterlockItems()
                 // gives left, the master first gives right. Items before the
                 // master are not changed by the insertions behind it.
                 const int targetAt = firstIndexOfName.value(eqp->getTarget(), INT_MAX);
-                direction = targetAt < i ? 3 : 4;
+                direction = targetAt < i ? SynEqpItem::DirectionLeft : SynEqpItem::DirectionRight;
             }
             item->setDirection(direction);
             reversed.append(item); // turned below: a later device ends up before an earlier one
@@ -700,28 +703,29 @@ void SynLine::addInterlockItems()
     updateBounds();
 }
 
-void SynLine::addLabelExtents(bool withLabels)
+void SynLine::addLabelExtents()
 {
-    int a = ascent, d = descent, l = startXBeamLine, r = endXBeamLine;
+    int newAscent = ascent, newDescent = descent, left = startXBeamLine, right = endXBeamLine;
     for (const SynEqpItem *item : qAsConst(items)) {
         if (!item->isBorder())
             continue;
-        a = std::max(a, ascent + 2 + item->getLabelHeight());
-        if (withLabels)
-            d = std::max(d, descent + 2 + item->getLabelHeight());
-        l = std::min(l, item->getLabelLeft());
-        r = std::max(r, item->getLabelRight());
-        if (withLabels)
-            l = std::min(l, item->anchor() - textSize(item->getEqp()->getName()).width() / 2 - 3);
+        // A row of labels above the items and one (the border's name) below.
+        newAscent = std::max(newAscent, ascent + labelPaddingY + item->getLabelHeight());
+        newDescent = std::max(newDescent, descent + labelPaddingY + item->getLabelHeight());
+        left = std::min(left, item->getLabelLeft());
+        right = std::max(right, item->getLabelRight());
+        left = std::min(left, item->anchor() - geometry.textSize(item->getEqp()->getName()).width() / 2 -
+                                  labelPaddingX);
     }
-    ascent = a;
-    descent = withLabels ? d : d + 2;
-    startX += l - startXBeamLine;
-    endX += r - endXBeamLine;
-    startXBeamLine = l;
-    endXBeamLine = r;
+    ascent = newAscent;
+    descent = newDescent;
+    startX += left - startXBeamLine;
+    endX += right - endXBeamLine;
+    startXBeamLine = left;
+    endXBeamLine = right;
+    // Sector devices stand in the label row, at the top of the line.
     for (SynEqpItem *item : qAsConst(items)) {
         if (item->getType() == ZoltDef::EqpSectorPco && item->getWidget())
-            item->getRect().setTop(2 - item->getWidget()->getInWidgetOffsetY() - ascent);
+            item->getRect().setTop(labelPaddingY - item->getWidget()->getInWidgetOffsetY() - ascent);
     }
 }

@@ -1,12 +1,11 @@
 // SynLine: the shapes a line contributes to the panel file.
-#include "SynLine.h"
+#include "SynLine_p.h"
 
 #include "DebugCtl.h"
 #include "Eqp.h"
 #include "EqpWidget.h"
-#include "SynEqpItem.h"
-#include "SynXmlPainter.h"
-#include "Synoptic.h"
+#include "SynEqpItem_p.h"
+#include "SynXmlPainter_p.h"
 
 #include <algorithm>
 
@@ -28,18 +27,18 @@ void SynLine::paintPassives(SynXmlPainter &painter)
 
 void SynLine::paintPipe(SynXmlPainter &painter)
 {
-    const int width = owner->getPipeLineWidth();
+    const int width = geometry.pipeLineWidth;
     painter.drawLine(startXBeamLine, y, endXBeamLine, y, pipeColor, width);
     if (startConnEqp)
         painter.drawLine(startXBeamLine, y, startConnX, startConnY, pipeColor, width);
     if (endConnEqp)
         painter.drawLine(endXBeamLine, y, endConnX, endConnY, pipeColor, width);
     if (!startTag.isEmpty())
-        painter.drawText(startX, y + (startTagSize.height() >> 1), startTag, owner->getFont(),
+        painter.drawText(startX, y + (startTagSize.height() >> 1), startTag, geometry.font,
                          SynXmlPainter::colorStartEndTag, startTagSize.height());
     if (!endTag.isEmpty())
-        painter.drawText(endXBeamLine + owner->getMarginLineText(), y + (endTagSize.height() >> 1), endTag,
-                         owner->getFont(), SynXmlPainter::colorStartEndTag, endTagSize.height());
+        painter.drawText(endXBeamLine + geometry.marginLineText, y + (endTagSize.height() >> 1), endTag,
+                         geometry.font, SynXmlPainter::colorStartEndTag, endTagSize.height());
 }
 
 void SynLine::paintItems(SynXmlPainter &painter)
@@ -74,7 +73,7 @@ void SynLine::paintConnection(SynXmlPainter &painter, const SynEqpItem *item)
         return;
     const int left = item->getRect().left();
     const int top = item->getRect().top();
-    const int width = owner->getPipeLineWidth();
+    const int width = geometry.pipeLineWidth;
     if (w->getConnLineX() < 0 || w->getConnLineX() >= w->getWidth()) {
         painter.drawLine(left + w->getConnLineX(), top + w->getConnLineY(), left + w->getConnLineX(),
                          top + w->getConnWidgetY(), pipeColor, width);
@@ -112,7 +111,7 @@ void SynLine::paintGroup(SynXmlPainter &painter, int index)
             break;
     }
     const int h = first->getRect().top() + (first->getWidget() ? first->getWidget()->getConnLineY() : 0);
-    const int width = owner->getPipeLineWidth();
+    const int width = geometry.pipeLineWidth;
     painter.drawLine(lo, h, hi, h, pipeColor, width);
     const int mid = (lo + hi) / 2;
     painter.drawLine(mid, h, mid, y, pipeColor, width);
@@ -121,25 +120,27 @@ void SynLine::paintGroup(SynXmlPainter &painter, int index)
 void SynLine::paintBorder(SynXmlPainter &painter, const SynEqpItem *item,
                           const QSet<const Sector *> &pcoSectors)
 {
-    const int a = item->anchor();
+    const int anchor = item->anchor();
     const int labelHeight = item->getLabelHeight();
     const Eqp *eqp = item->getEqp();
     if (!item->getPcoBefore()) {
         const Sector *sector = reverse ? eqp->getSectorAfter() : eqp->getSectorBefore();
         if (!pcoSectors.contains(sector)) {
+            // Ends one pixel before the border line.
             const QString &text = item->labelBefore(reverse);
-            painter.drawText(a - textSize(text).width() - 1, y + labelHeight - ascent, text, owner->getFont(),
-                             SynXmlPainter::colorSector, labelHeight);
+            painter.drawText(anchor - geometry.textSize(text).width() - 1, y + labelHeight - ascent, text,
+                             geometry.font, SynXmlPainter::colorSector, labelHeight);
         }
     }
     if (!item->getPcoAfter()) {
         const QString &text = item->labelAfter(reverse);
-        painter.drawText(a + 3, y + labelHeight - ascent, text, owner->getFont(), SynXmlPainter::colorSector,
-                         labelHeight);
+        painter.drawText(anchor + labelPaddingX, y + labelHeight - ascent, text, geometry.font,
+                         SynXmlPainter::colorSector, labelHeight);
     }
     const QString &name = item->displayName();
-    const QSize nameSize = textSize(name);
-    painter.drawText(a - nameSize.width() / 2, y + descent, name, owner->getFont(),
+    const QSize nameSize = geometry.textSize(name);
+    painter.drawText(anchor - nameSize.width() / 2, y + descent, name, geometry.font,
                      SynXmlPainter::colorSector, labelHeight);
-    painter.drawLine(a, y - ascent, a, y + descent - 2 * nameSize.height(), SynXmlPainter::colorSector, 1);
+    painter.drawLine(anchor, y - ascent, anchor, y + descent - 2 * nameSize.height(),
+                     SynXmlPainter::colorSector, 1);
 }

@@ -1,4 +1,4 @@
-#include "SynXmlPainter.h"
+#include "SynXmlPainter_p.h"
 
 #include <QFont>
 

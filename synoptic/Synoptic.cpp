@@ -7,9 +7,11 @@
 #include "Eqp.h"
 #include "MainPart.h"
 #include "Sector.h"
-#include "SynEqpItem.h"
-#include "SynLine.h"
-#include "SynXmlPainter.h"
+#include "SynEqpItem_p.h"
+#include "SynGeometry_p.h"
+#include "SynLayout_p.h"
+#include "SynLine_p.h"
+#include "SynXmlPainter_p.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,8 +20,6 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <algorithm>
-#include <climits>
 #include <utility>
 
 namespace
@@ -112,11 +112,6 @@ bool Synoptic::release(int id)
     return syn != nullptr;
 }
 
-void Synoptic::resetAll()
-{
-    registry().resetInstances();
-}
-
 QList<int> Synoptic::getIds()
 {
     return registry().instances.keys();
@@ -137,8 +132,6 @@ void Synoptic::deletePanelFile()
 
 void Synoptic::deleteLines()
 {
-    linesByName.clear();
-    linesByMarker.clear();
     qDeleteAll(lines);
     lines.clear();
 }
@@ -192,14 +185,34 @@ bool Synoptic::canMeasureText() const
     return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
 }
 
+std::shared_ptr<const QFontMetrics> Synoptic::metrics() const
+{
+    if (!fontMetrics && canMeasureText())
+        fontMetrics = std::make_shared<const QFontMetrics>(font);
+    return fontMetrics;
+}
+
 QSize Synoptic::textSize(const QString &text) const
 {
-    if (!fontMetrics) {
-        if (!canMeasureText())
-            return QSize(0, 0);
-        fontMetrics.reset(new QFontMetrics(font));
-    }
-    return fontMetrics->size(Qt::TextSingleLine, text);
+    return geometry().textSize(text);
+}
+
+SynGeometry Synoptic::geometry() const
+{
+    SynGeometry geometry;
+    geometry.marginLeft = marginLeft;
+    geometry.marginTop = marginTop;
+    geometry.marginLineText = marginLineText;
+    geometry.interLineSpace = interLineSpace;
+    geometry.pipeLineWidth = pipeLineWidth;
+    geometry.minPassiveWidth = minPassiveWidth;
+    geometry.passiveElementHeight = passiveElementHeight;
+    geometry.minSpacing = minSpacing;
+    geometry.commonActiveOffset = commonActiveOffset;
+    geometry.alternativeWidget = alternativeWidget;
+    geometry.font = font;
+    geometry.metrics = metrics();
+    return geometry;
 }
 
 QString Synoptic::build(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, QStringList &errors)
@@ -256,6 +269,7 @@ QRect Synoptic::viewRectangle(int x, int y, int width, int height)
 
 bool Synoptic::buildLines(QStringList &errors)
 {
+    const SynGeometry geom = geometry();
     QList<SynLine *> newLines;
     for (BeamLine *beamLine : DataPool::getInstance().getLines()) {
         BeamLineEqpIterator iter = mainPart ? BeamLineEqpIterator(beamLine, mainPart)
@@ -263,9 +277,9 @@ bool Synoptic::buildLines(QStringList &errors)
         if (!iter.first())
             continue;
         if (mainPart)
-            newLines.append(new SynLine(this, beamLine, mainPart));
+            newLines.append(new SynLine(geom, beamLine, mainPart));
         else
-            newLines.append(new SynLine(this, beamLine, firstSector, lastSector));
+            newLines.append(new SynLine(geom, beamLine, firstSector, lastSector));
     }
     if (newLines.isEmpty()) {
         if (mainPart) {
@@ -283,383 +297,24 @@ bool Synoptic::buildLines(QStringList &errors)
     return true;
 }
 
-void Synoptic::indexLines()
-{
-    linesByName.clear();
-    linesByMarker.clear();
-    for (SynLine *line : qAsConst(lines)) {
-        linesByName[line->getName()].append(line);
-        QSet<QPair<QString, int>> seen;
-        for (const SynEqpItem *item : line->getItems()) {
-            if ((item->getType() != ZoltDef::EqpOtherLineStart &&
-                 item->getType() != ZoltDef::EqpOtherLineEnd) ||
-                !item->getEqp())
-                continue;
-            const QPair<QString, int> key(item->getEqp()->getEname(), item->getType());
-            if (!seen.contains(key)) {
-                seen.insert(key);
-                linesByMarker[key].append(line);
-            }
-        }
-    }
-}
-
-SynLine *Synoptic::findParent(const SynLine *except, const QString &lineName, int markerType,
-                              int &markerIndex)
-{
-    markerIndex = -1;
-    const auto it = linesByMarker.constFind(qMakePair(lineName, markerType));
-    if (it == linesByMarker.constEnd())
-        return nullptr;
-    for (SynLine *line : it.value()) {
-        if (line == except)
-            continue;
-        const int index = line->findChildMarker(lineName, static_cast<ZoltDef::EqpType>(markerType));
-        if (index >= 0) {
-            markerIndex = index;
-            return line;
-        }
-    }
-    return nullptr;
-}
-
-SynLine *Synoptic::findLineByName(const QString &name, const SynLine *except) const
-{
-    const auto it = linesByName.constFind(name);
-    if (it == linesByName.constEnd())
-        return nullptr;
-    for (SynLine *line : it.value()) {
-        if (line != except)
-            return line;
-    }
-    return nullptr;
-}
-
 void Synoptic::layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames)
 {
     totalWidth = totalHeight = 0;
     for (SynLine *line : qAsConst(lines))
-        line->buildItems(typeNames, allTypeNames, false);
-    indexLines();
-    borrowPipeColor();
-    dropUnknownConnections();
+        line->buildItems(typeNames, allTypeNames);
+    SynLayout arrangement(lines, geometry());
+    arrangement.borrowPipeColor();
+    arrangement.dropUnknownConnections();
     for (SynLine *line : qAsConst(lines)) {
         line->layoutLine();
         line->addInterlockItems();
-        line->addLabelExtents(true);
+        line->addLabelExtents();
     }
     dump(QStringLiteral("SynInit.txt"));
-    if (totalWidth == 0)
-        connectLines();
+    const QSize size = arrangement.connectLines();
+    totalWidth = size.width();
+    totalHeight = size.height();
     dump(QStringLiteral("SynConnect.txt"));
-}
-
-namespace
-{
-QString debugId(const void *p)
-{
-    return QString::number(reinterpret_cast<quintptr>(p), 16);
-}
-} // namespace
-
-void Synoptic::borrowPipeColor()
-{
-    int previous = lines.size();
-    for (;;) {
-        for (int i = 0; i < lines.size(); ++i) {
-            SynLine *line = lines.at(i);
-            if (!line->getPipeColor().isEmpty())
-                continue;
-            Eqp *conn = line->getStartConnEqp() ? line->getStartConnEqp() : line->getEndConnEqp();
-            DebugCtl::message(DebugCtl::isSynoptic(),
-                              QString("Synoptic::borrowPipeColor(): line %1 pConnEqp %2")
-                                  .arg(QString::number(i), conn ? conn->getEname() : QStringLiteral("NULL")));
-            if (!conn) {
-                line->setPipeColor(SynXmlPainter::colorPipe);
-                continue;
-            }
-            int markerIndex = -1;
-            SynLine *parent = findParent(line, line->getName(), SynLine::markerTypeOf(conn), markerIndex);
-            DebugCtl::message(DebugCtl::isSynoptic(),
-                              QString("Synoptic::borrowPipeColor(): line %1 pParentLine %2 parentEqpIdx %3")
-                                  .arg(QString::number(i), parent ? debugId(parent) : QStringLiteral("0"),
-                                       QString::number(markerIndex)));
-            if (parent && !parent->getPipeColor().isEmpty())
-                line->setPipeColor(parent->getPipeColor());
-        }
-        int empty = 0;
-        for (const SynLine *line : qAsConst(lines)) {
-            if (line->getPipeColor().isEmpty())
-                ++empty;
-        }
-        if (empty == 0 || empty == previous)
-            break;
-        previous = empty;
-    }
-}
-
-void Synoptic::dropUnknownConnections()
-{
-    for (SynLine *line : qAsConst(lines)) {
-        int index = -1;
-        if (Eqp *conn = line->getStartConnEqp()) {
-            if (!findParent(line, line->getName(), SynLine::markerTypeOf(conn), index))
-                line->setStartConnEqp(nullptr);
-        }
-        if (Eqp *conn = line->getEndConnEqp()) {
-            if (!findParent(line, line->getName(), SynLine::markerTypeOf(conn), index))
-                line->setEndConnEqp(nullptr);
-        }
-    }
-}
-
-void Synoptic::connectLines()
-{
-    buildVertRelations();
-    buildHorRelations();
-    checkForOverlap();
-    int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
-    for (const SynLine *line : qAsConst(lines)) {
-        top = std::min(top, line->getY() - line->getAscent());
-        bottom = std::max(bottom, line->getY() + line->getDescent());
-        left = std::min(left, line->getStartX());
-        right = std::max(right, line->getEndX());
-    }
-    if (lines.isEmpty())
-        return;
-    if (left != marginLeft || top != marginTop) {
-        const int dx = marginLeft - left;
-        const int dy = marginTop - top;
-        for (SynLine *line : qAsConst(lines)) {
-            if (dx != 0) {
-                SynChildLineList discarded;
-                line->moveHorizontally(dx, true, discarded);
-            }
-            if (dy != 0)
-                line->moveVertically(dy, true);
-        }
-    }
-    totalHeight = 2 * marginTop + bottom - top;
-    totalWidth = 2 * marginLeft + right - left;
-}
-
-void Synoptic::buildVertRelations()
-{
-    for (int i = 0; i < lines.size(); ++i) {
-        SynLine *line = lines.at(i);
-        if (line->isVertReady())
-            continue;
-        Eqp *conn = line->getStartConnEqp() ? line->getStartConnEqp() : line->getEndConnEqp();
-        DebugCtl::message(DebugCtl::isSynoptic(),
-                          QString("Synoptic::buildVertRelations(): line %1 pConnEqp %2")
-                              .arg(QString::number(i), conn ? conn->getEname() : QStringLiteral("NULL")));
-        if (conn) {
-            int markerIndex = -1;
-            SynLine *parent = findParent(line, line->getName(), SynLine::markerTypeOf(conn), markerIndex);
-            DebugCtl::message(
-                DebugCtl::isSynoptic(),
-                QString("Synoptic::buildVertRelations(): line %1 pParentLine %2 parentEqpIdx %3")
-                    .arg(QString::number(i), parent ? debugId(parent) : QStringLiteral("0"),
-                         QString::number(markerIndex)));
-            if (parent && parent->isVertReady()) {
-                const BeamLine *beamLine = line->getBeamLine();
-                ZoltDef::ConnType type;
-                if (!line->isReverse())
-                    type = line->getStartConnEqp() ? beamLine->getStartType() : beamLine->getEndType();
-                else
-                    type = line->getStartConnEqp() ? beamLine->getEndType() : beamLine->getStartType();
-                int dy = 0;
-                if (type == ZoltDef::ConnLeftInput || type == ZoltDef::ConnLeftOutput)
-                    dy = parent->getY() - parent->getAscent() - line->getDescent() - interLineSpace;
-                else if (type == ZoltDef::ConnRightInput || type == ZoltDef::ConnRightOutput)
-                    dy = parent->getY() + parent->getDescent() + line->getAscent() + interLineSpace;
-                line->moveVertically(dy, false);
-            }
-        }
-        line->setVertReady(true);
-    }
-}
-
-void Synoptic::buildHorRelations()
-{
-    int previous = lines.size();
-    for (;;) {
-        for (SynLine *line : qAsConst(lines)) {
-            if (line->isHorReady())
-                continue;
-            if (Eqp *conn = line->getStartConnEqp()) {
-                int k = -1;
-                SynLine *parent = findParent(line, line->getName(), SynLine::markerTypeOf(conn), k);
-                if (parent && !parent->isHorReady())
-                    continue; // a later pass
-                if (parent) {
-                    line->setStartConn(parent->markerX(k), parent->getY());
-                    const int d = line->getStartConnX() - line->getStartX() + 10;
-                    SynChildLineList children;
-                    line->moveHorizontally(d, false, children);
-                    QSet<const SynLine *> moved{line};
-                    moveChildren(line, d, children, moved);
-                }
-            }
-            bool ready = true;
-            if (Eqp *conn = line->getEndConnEqp()) {
-                int k = -1;
-                SynLine *parent = findParent(line, line->getName(), SynLine::markerTypeOf(conn), k);
-                if (parent)
-                    ready = connectToParent(line, parent, k, false);
-            }
-            line->setHorReady(ready);
-        }
-        int notReady = 0;
-        for (const SynLine *line : qAsConst(lines)) {
-            if (!line->isHorReady())
-                ++notReady;
-        }
-        if (notReady == 0 || notReady == previous)
-            break;
-        previous = notReady;
-    }
-}
-
-bool Synoptic::connectToParent(SynLine *line, SynLine *parent, int markerIndex, bool atStart)
-{
-    if (!parent->isHorReady())
-        return false;
-    const int m = parent->markerX(markerIndex);
-    SynChildLineList children;
-    QSet<const SynLine *> moved{line};
-    if (atStart) {
-        line->setStartConn(m, parent->getY());
-        const int d = m + 10 - line->getStartX();
-        line->moveHorizontally(d, false, children);
-        moveChildren(line, d, children, moved);
-        return true;
-    }
-    line->setEndConn(m, parent->getY());
-    const int target = m - 10;
-    if (line->getStartConnEqp()) {
-        if (target > line->getEndX()) {
-            line->stretchEndTo(target);
-        } else {
-            const int e = line->getEndX() - target;
-            parent->shiftItemsFrom(markerIndex, e, children);
-            moved.insert(parent);
-            moveChildren(line, e, children, moved);
-            line->setEndConn(line->getEndConnX() + e, line->getEndConnY());
-        }
-        return true;
-    }
-    const int d = target - line->getEndX();
-    line->moveHorizontally(d, false, children);
-    moveChildren(line, d, children, moved);
-    return true;
-}
-
-void Synoptic::moveChildren(SynLine *line, int distance, const SynChildLineList &children,
-                            QSet<const SynLine *> &moved)
-{
-    for (const SynChildLine &child : children) {
-        SynLine *childLine = findLineByName(child.lineName, line);
-        // Each line moves once per move, so that connections that do not form
-        // a tree (two lines naming each other) cannot recurse without end.
-        if (!childLine || moved.contains(childLine))
-            continue;
-        moved.insert(childLine);
-        SynChildLineList grandChildren;
-        childLine->moveHorizontally(distance, true, grandChildren);
-        moveChildren(childLine, distance, grandChildren, moved);
-    }
-}
-
-void Synoptic::moveLineAndChildren(SynLine *line, SynLine *origin, int index, int distance,
-                                   QSet<const SynLine *> &moved)
-{
-    SynChildLineList children;
-    moved.insert(line);
-    if (line == origin) {
-        if (index > 1)
-            line->shiftItemsFrom(index - 1, distance, children);
-        else
-            line->shiftItemsFrom(index, distance, children);
-    } else {
-        line->moveHorizontally(distance, true, children);
-    }
-    for (const SynChildLine &child : qAsConst(children)) {
-        SynLine *childLine = findLineByName(child.lineName, origin);
-        if (!childLine || moved.contains(childLine))
-            continue;
-        DebugCtl::message(DebugCtl::isSynoptic(),
-                          QString("Synoptic::moveLineAndChildren(%1): move child %2 distance %3")
-                              .arg(line->getName(), childLine->getName(), QString::number(distance)));
-        moveLineAndChildren(childLine, origin, 0, distance, moved);
-    }
-}
-
-void Synoptic::checkForOverlap()
-{
-    for (SynLine *line : qAsConst(lines)) {
-        if (!line->getStartConnEqp())
-            continue;
-        for (SynLine *other : qAsConst(lines)) {
-            if (other == line || !line->overlaps(other))
-                continue;
-            Eqp *otherStart = other->getStartConnEqp();
-            DebugCtl::message(
-                DebugCtl::isSynoptic(),
-                QString("Synoptic::checkForOverlap(%1): check other line %2, startEqp in other line %3")
-                    .arg(line->getName(), other->getName(),
-                         otherStart ? otherStart->getEname() : QStringLiteral("NULL")));
-            SynLine *toMove;
-            SynLine *toStay;
-            ZoltDef::EqpType moveType;
-            if (otherStart) {
-                if (line->getStartConnX() < other->getStartConnX()) {
-                    toMove = other;
-                    toStay = line;
-                } else {
-                    toMove = line;
-                    toStay = other;
-                }
-                moveType = ZoltDef::EqpOtherLineStart;
-            } else {
-                if (line->getStartConnX() < other->getEndConnX()) {
-                    toMove = other;
-                    toStay = line;
-                    moveType = ZoltDef::EqpOtherLineEnd;
-                } else {
-                    toMove = line;
-                    toStay = other;
-                    moveType = ZoltDef::EqpOtherLineStart;
-                }
-            }
-            if (toMove->isReverse()) {
-                DebugCtl::message(
-                    DebugCtl::isSynoptic(),
-                    QString("Synoptic::checkForOverlap(%1): line to move is reverse").arg(line->getName()));
-                moveType = moveType == ZoltDef::EqpOtherLineStart ? ZoltDef::EqpOtherLineEnd
-                                                                  : ZoltDef::EqpOtherLineStart;
-            }
-            DebugCtl::message(
-                DebugCtl::isSynoptic(),
-                QString("Synoptic::checkForOverlap(%1): toMove %2 toStay %3 moveType %4")
-                    .arg(line->getName(), toMove->getName(), toStay->getName(), QString::number(moveType)));
-            const int distance = toStay->getEndX() - toMove->getStartX() + 10;
-            for (SynLine *parent : qAsConst(lines)) {
-                const int k = parent->findChildMarker(toMove->getName(), moveType);
-                if (k < 0)
-                    continue;
-                DebugCtl::message(
-                    DebugCtl::isSynoptic(),
-                    QString("Synoptic::checkForOverlap(%1): move parent %2 eqpIdx %3 distance %4")
-                        .arg(line->getName(), parent->getName(), QString::number(k),
-                             QString::number(distance)));
-                QSet<const SynLine *> moved;
-                moveLineAndChildren(parent, parent, k, distance, moved);
-                break;
-            }
-            break;
-        }
-    }
 }
 
 QList<SynViewChange> Synoptic::setViewArea(const QRect &viewRect)

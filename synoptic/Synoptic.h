@@ -5,14 +5,11 @@
 // process-wide registry by id. Every reset of the data pool first resets every
 // instance (its panel file deleted, its lines and area cleared), because the
 // lines point into the model.
-#include "SynLine.h"
 #include "SynWidgetPlacement.h"
 #include "ZoltDataExport.h"
 
 #include <QFont>
-#include <QHash>
 #include <QList>
-#include <QMap>
 #include <QRect>
 #include <QSet>
 #include <QSize>
@@ -23,8 +20,8 @@
 
 class MainPart;
 class Sector;
-class SynEqpItem;
 class SynLine;
+struct SynGeometry;
 class QFontMetrics;
 
 class ZOLTDATA_EXPORT Synoptic
@@ -41,8 +38,6 @@ public:
     static Synoptic *find(int id);
     // Destroys the instance (deleting its panel file); false for an unknown id.
     static bool release(int id);
-    // Resets every instance, in id order (what a data pool reset does first).
-    static void resetAll();
     // Ids of the instances, ascending.
     static QList<int> getIds();
     // "Non-existent Synoptic instance with ID %1"
@@ -121,6 +116,7 @@ public:
     void setAlternativeWidget(bool flag) { alternativeWidget = flag; }
     int getTotalWidth() const { return totalWidth; }
     int getTotalHeight() const { return totalHeight; }
+    // The lines of the last build (their class is internal to the library).
     const QList<SynLine *> &getLines() const { return lines; }
 
 private:
@@ -131,28 +127,14 @@ private:
 
     void deletePanelFile();
     void deleteLines();
-    // Layout passes.
-    void borrowPipeColor();
-    void dropUnknownConnections();
-    void connectLines();
-    void buildVertRelations();
-    void buildHorRelations();
-    bool connectToParent(SynLine *line, SynLine *parent, int markerIndex, bool atStart);
-    void checkForOverlap();
-    void moveLineAndChildren(SynLine *line, SynLine *origin, int index, int distance,
-                             QSet<const SynLine *> &moved);
-    void moveChildren(SynLine *line, int distance, const SynChildLineList &children,
-                      QSet<const SynLine *> &moved);
-    // First line in list order other than `except` holding a child marker of
-    // that line name and type, with the marker's index; null when none.
-    SynLine *findParent(const SynLine *except, const QString &lineName, int markerType, int &markerIndex);
-    // First line in list order other than `except` drawing that beam line, or null.
-    SynLine *findLineByName(const QString &name, const SynLine *except) const;
-    void indexLines();
+    // The metrics of the font, made on first need; null without a GUI application.
+    std::shared_ptr<const QFontMetrics> metrics() const;
+    // The parameters, font and widget choice as the lines of a build take them.
+    SynGeometry geometry() const;
 
     QString outPanelPath;
     QFont font;
-    mutable std::unique_ptr<QFontMetrics> fontMetrics;
+    mutable std::shared_ptr<const QFontMetrics> fontMetrics;
     int panelUiNumber;
     int id;
     int buildCounter = 0;
@@ -173,9 +155,4 @@ private:
     int totalWidth = 0;
     int totalHeight = 0;
     QList<SynLine *> lines; // owned
-
-    // Built once the items exist: lines by beam line name, and the lines holding
-    // a child marker of each (line name, marker type), both in list order.
-    QHash<QString, QList<SynLine *>> linesByName;
-    QHash<QPair<QString, int>, QList<SynLine *>> linesByMarker;
 };

@@ -22,7 +22,7 @@ function(run_step what)
 endfunction()
 
 run_step("install" ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
-foreach(header DataPool.h BeamLine.h Eqp.h ZoltDataExport.h)
+foreach(header DataPool.h BeamLine.h Eqp.h ZoltDataExport.h Synoptic.h SynWidgetPlacement.h)
   if(NOT EXISTS ${prefix}/include/${header})
     message(FATAL_ERROR "run-consumer: ${header} is not installed flat into include/")
   endif()

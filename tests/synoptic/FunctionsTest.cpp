@@ -10,7 +10,7 @@
 #include <EqpWidget.h>
 #include <ErrHdl.h>
 #include <IntegerVar.h>
-#include <SynLine.h>
+#include <SynLine_p.h>
 #include <SynWidgetPlacement.h>
 #include <Synoptic.h>
 #include <TextVar.h>
@@ -499,7 +499,7 @@ TEST_F(FunctionsTest, ViewRowsCarryOffsetsDirectionsAndColours)
     EXPECT_EQ(rows[7].panel, "objects/PCO.pnl");
 }
 
-// Mend 1 through the functions: a reset between build and view leaves
+// Through the functions: a pool reset between build and view leaves
 // nothing to show and no pointer into the destroyed model.
 TEST_F(FunctionsTest, ResetBetweenBuildAndView)
 {

@@ -1,12 +1,12 @@
 // Synoptic instances: ids, file names, resets, and the reset of
-// every instance when the data pool is reset (mend 1).
+// every instance when the data pool is reset.
 #include "SynopticTestUtil.h"
 
 #include <DataPool.h>
 #include <MainPart.h>
 #include <Sector.h>
-#include <SynEqpItem.h>
-#include <SynLine.h>
+#include <SynEqpItem_p.h>
+#include <SynLine_p.h>
 #include <Synoptic.h>
 
 #include <QDir>
@@ -191,7 +191,7 @@ TEST_F(InstanceTest, NoEquipmentKeepsThePreviousLines)
               QStringList{"Failed to build synoptic for sector range <S.A12.R> - <S.A23.B>: no equipment?"});
 }
 
-// Mend 1: the pool's reset (the CTRL function or the library's own API)
+// The pool's reset (the CTRL function or the library's own API)
 // resets every instance first, as an area change does.
 TEST_F(InstanceTest, PoolResetResetsEveryInstanceFirst)
 {

@@ -7,9 +7,9 @@
 #include <EqpWidget.h>
 #include <MainPart.h>
 #include <Sector.h>
-#include <SynEqpItem.h>
-#include <SynLine.h>
-#include <SynXmlPainter.h>
+#include <SynEqpItem_p.h>
+#include <SynLine_p.h>
+#include <SynXmlPainter_p.h>
 #include <Synoptic.h>
 
 #include <QDir>
@@ -256,7 +256,8 @@ TEST_F(LayoutTest, ParentOutsideTheAreaGivesATag)
               xty->getEndXBeamLine() + xty->getEndTagSize().width() + syn->getMarginLineText());
 }
 
-// Mend 4: A and B name each other; each line moves once per move.
+// A and B name each other as parent: each line moves once per move, so the
+// build ends.
 TEST_F(LayoutTest, LinesNamingEachOtherMoveOncePerMove)
 {
     buildMainPart(synFixture("cycle"), "MP", {"VV"});
@@ -293,7 +294,7 @@ TEST_F(LayoutTest, InterlockDevicesStackAtTheirActiveSource)
     // Above the gauge (its widget is above the line), one pixel apart, centred on it.
     EXPECT_EQ(valve->getRect().bottom(), gauge->getRect().top() - 2);
     EXPECT_EQ(valve->getRect().center().x(), gauge->getRect().center().x());
-    EXPECT_EQ(valve->getDirection(), 1);
+    EXPECT_EQ(valve->getDirection(), SynEqpItem::DirectionUp);
 
     // Both active: the later one above the earlier, before it in the list.
     eqpByName("VVS.XTYU.5")->setActiveSource("VGP.XTY.3", message);
@@ -307,7 +308,7 @@ TEST_F(LayoutTest, InterlockDevicesStackAtTheirActiveSource)
     EXPECT_EQ(second->displayName(), "XTYU.VVS5");
     EXPECT_EQ(second->getRect().top(), first->getRect().top() - second->getRect().height() - 1);
     // Its target lies after the master: it points right.
-    EXPECT_EQ(second->getDirection(), 4);
+    EXPECT_EQ(second->getDirection(), SynEqpItem::DirectionRight);
     EXPECT_LE(-xty->getAscent(), second->getRect().top() - xty->getY());
 }
 

@@ -1,19 +1,20 @@
 // The panel file: shapes, their properties, the escaping of names
-// in the scripts (mend 2) and write failures (mend 3).
+// in the scripts and write failures.
 #include "SynopticTestUtil.h"
 
 #include <DataPool.h>
 #include <DebugCtl.h>
 #include <MainPart.h>
-#include <SynEqpItem.h>
-#include <SynLine.h>
-#include <SynXmlPainter.h>
+#include <SynEqpItem_p.h>
+#include <SynLine_p.h>
+#include <SynXmlPainter_p.h>
 #include <Synoptic.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
+#include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -193,7 +194,7 @@ TEST_F(PainterTest, RectanglesAndTexts)
     EXPECT_EQ(outline.scripts.value("RightMousePressed"), "main()\n{\n  ProcessMouseRight(\"VG.1\");\n}");
 }
 
-// Mend 2: a name becomes a CTRL string literal: it can neither end the string
+// A name becomes a CTRL string literal: it can neither end the string
 // nor add statements, and the CDATA section stays well-formed.
 TEST_F(PainterTest, NamesAreCtrlStringLiteralsInTheScripts)
 {
@@ -290,7 +291,7 @@ TEST_F(PanelTest, DebugModeAddsAnOutlinePerDevice)
     EXPECT_TRUE(QFile::exists(tmp.filePath("debug/debug_info/Syn_B_AfterExtent.txt")));
 }
 
-// Mend 2 through the whole build: an element named with a quote, a backslash
+// Through the whole build: an element named with a quote, a backslash
 // and the end of a CDATA section is read back unchanged.
 TEST_F(PanelTest, HostileElementNameReadBack)
 {
@@ -317,7 +318,7 @@ TEST_F(PanelTest, HostileElementNameReadBack)
     EXPECT_EQ(found, 1);
 }
 
-// Mend 3: a stream that fails once the file is open (here a full device) is
+// A stream that fails once the file is open (here a full device) is
 // reported like a failed open, leaves no file and no file name; the layout stays.
 TEST_F(PanelTest, WriteFailureLeavesNoFile)
 {

@@ -8,7 +8,7 @@
 #include <DataPool.h>
 #include <MainPart.h>
 #include <Sector.h>
-#include <SynLine.h>
+#include <SynLine_p.h>
 #include <Synoptic.h>
 
 #include <QTemporaryDir>
@@ -32,10 +32,13 @@ QByteArray buildPanel(Synoptic *syn, bool reference)
     return readFile(syn->getOutPanelPath() + "/" + file);
 }
 
-void compareAreas(const QString &panels)
+// Compares the panels of every main part and of the whole sector range that
+// have something to draw; the number of panels compared.
+int compareAreas(const QString &panels)
 {
     const int id = Synoptic::create(panels, 1, "DejaVu Sans", 10, 50);
     Synoptic *syn = Synoptic::find(id);
+    int compared = 0;
     for (MainPart *mp : MainPart::getOrderedList()) {
         syn->setAreaMainPart(mp);
         QStringList errors;
@@ -43,6 +46,7 @@ void compareAreas(const QString &panels)
             continue; // nothing to draw
         const QByteArray plain = buildPanel(syn, true);
         EXPECT_EQ(buildPanel(syn, false), plain) << mp->getName().toStdString();
+        ++compared;
     }
     const QList<Sector *> &sectors = Sector::getOrderedList();
     if (!sectors.isEmpty()) {
@@ -51,9 +55,11 @@ void compareAreas(const QString &panels)
         if (syn->buildLines(errors)) {
             const QByteArray plain = buildPanel(syn, true);
             EXPECT_EQ(buildPanel(syn, false), plain) << "all sectors";
+            ++compared;
         }
     }
     Synoptic::release(id);
+    return compared;
 }
 
 // The pool is reset after each test, also when an assertion ended it early.
@@ -72,7 +78,8 @@ TEST_F(ScanTest, ExamplesAndFixtures)
     QTemporaryDir tmp;
     for (const QString &dir : {exampleDir("lines"), exampleDir("ring"), synFixture("layout")}) {
         ASSERT_EQ(loadConfig(dir), QStringList());
-        compareAreas(tmp.filePath("panels"));
+        // A configuration where nothing builds would compare nothing.
+        EXPECT_GT(compareAreas(tmp.filePath("panels")), 0) << dir.toStdString();
     }
 }
 
@@ -91,7 +98,7 @@ TEST_F(ScanTest, GeneratedLinesMachine)
     loadConfig(o.outDir, &passive, &active);
     ASSERT_GT(passive, 0);
     ASSERT_EQ(active, 1);
-    compareAreas(tmp.filePath("panels"));
+    EXPECT_GT(compareAreas(tmp.filePath("panels")), 0);
 }
 
 } // namespace

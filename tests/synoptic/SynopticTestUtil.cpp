@@ -5,8 +5,8 @@
 #include <BeamLine.h>
 #include <DataPool.h>
 #include <Eqp.h>
-#include <SynEqpItem.h>
-#include <SynLine.h>
+#include <SynEqpItem_p.h>
+#include <SynLine_p.h>
 #include <Synoptic.h>
 
 #include <QDir>

@@ -1,7 +1,11 @@
 // Loads a configuration directory through the installed ZoltData package and
 // prints the lines it found. Exit status 0 only for a load without messages.
+// The synoptic headers are included too: the installed ones must stand on
+// their own, without the generator's private headers.
 #include <BeamLine.h>
 #include <DataPool.h>
+#include <SynWidgetPlacement.h>
+#include <Synoptic.h>
 
 #include <QTextStream>
 
@@ -16,6 +20,7 @@ int main(int argc, char **argv)
     DataPool &pool = DataPool::getInstance();
     const int result = pool.initPassive(false, argv[1], errors);
     out << "lines: " << result << "\n";
+    out << "synoptics: " << Synoptic::getIds().size() << "\n";
     for (const BeamLine *line : pool.getLines())
         out << "  " << line->getName() << "\n";
     for (const QString &error : errors)

@@ -1,5 +1,5 @@
 #pragma once
-// Writes a WinCC OA panel file (XML): the panel header, then one shape per
+// Writes a panel file of the platform (XML): the panel header, then one shape per
 // drawing call, numbered 1, 2, 3 ... in file order. Lives for one write.
 #include "ZoltDataExport.h"
 

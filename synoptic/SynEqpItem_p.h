@@ -17,6 +17,18 @@ class QTextStream;
 class ZOLTDATA_EXPORT SynEqpItem
 {
 public:
+    // Where an interlock widget points, seen from its master. The numbers are
+    // those of the panels' scripts; an item that is not an interlock widget has none.
+    enum Direction {
+        DirectionNone = 0,
+        DirectionUp = 1,
+        DirectionDown = 2,
+        DirectionLeft = 3,
+        DirectionRight = 4
+    };
+    // "up", "down", "left" or "right" as the view rows name a direction; none is "left".
+    static const char *directionName(Direction direction);
+
     // pipeColor points to the colour of the owning line (it outlives the item).
     SynEqpItem(ZoltDef::EqpType type, const QString *pipeColor, int x, int y, int width, int height);
     virtual ~SynEqpItem();
@@ -47,7 +59,7 @@ public:
     int getLabelLeft() const { return labelLeft; }
     int getLabelRight() const { return labelRight; }
     int getLabelHeight() const { return labelHeight; }
-    int getDirection() const { return direction; }
+    Direction getDirection() const { return direction; }
     bool isBorder() const { return border; }
     bool isLinkedToActive() const { return linkedToActive; }
     bool isGroupDrawn() const { return groupDrawn; }
@@ -61,7 +73,7 @@ public:
     void setLabelLeft(int value) { labelLeft = value; }
     void setLabelRight(int value) { labelRight = value; }
     void setLabelHeight(int value) { labelHeight = value; }
-    void setDirection(int value) { direction = value; }
+    void setDirection(Direction value) { direction = value; }
     void setBorder(bool flag) { border = flag; }
     void setLinkedToActive(bool flag) { linkedToActive = flag; }
     void setGroupDrawn(bool flag) { groupDrawn = flag; }
@@ -80,7 +92,7 @@ private:
     int labelLeft = 0;
     int labelRight = 0;
     int labelHeight = 0;
-    int direction = 0; // interlock widgets: 1 up, 2 down, 3 left, 4 right
+    Direction direction = DirectionNone;
     bool border = false;
     bool linkedToActive = false;
     bool groupDrawn = false;

@@ -4,6 +4,7 @@
 // points into the model (line, area, equipment), so it must not outlive the
 // data pool's content: the synoptic registry resets every instance before the
 // pool is reset.
+#include "SynGeometry_p.h"
 #include "SynWidgetPlacement.h"
 #include "ZoltDataExport.h"
 #include "ZoltDef.h"
@@ -25,7 +26,6 @@ class MainPart;
 class Sector;
 class SynEqpItem;
 class SynXmlPainter;
-class Synoptic;
 class QTextStream;
 
 // A line connected to items that were moved: the connected line's name and
@@ -39,17 +39,18 @@ using SynChildLineList = QList<SynChildLine>;
 class ZOLTDATA_EXPORT SynLine
 {
 public:
-    SynLine(Synoptic *owner, BeamLine *beamLine, MainPart *mainPart);
-    SynLine(Synoptic *owner, BeamLine *beamLine, Sector *firstSector, Sector *lastSector);
+    // The geometry is the instance's at the time of the build.
+    SynLine(const SynGeometry &geometry, BeamLine *beamLine, MainPart *mainPart);
+    SynLine(const SynGeometry &geometry, BeamLine *beamLine, Sector *firstSector, Sector *lastSector);
     virtual ~SynLine();
     SynLine(const SynLine &) = delete;
     SynLine &operator=(const SynLine &) = delete;
 
     // Items. buildItems returns the number of items, -1 when none was created.
-    int buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, bool noPassive);
+    int buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNames);
     void layoutLine();
     void addInterlockItems();
-    void addLabelExtents(bool withLabels);
+    void addLabelExtents();
 
     // Moves. The child lists receive the lines connected to moved markers.
     void moveHorizontally(int dx, bool moveConnPoints, SynChildLineList &children);
@@ -72,6 +73,12 @@ public:
     void dump(QTextStream &out) const;
     void dumpToFile(const QString &suffix) const;
 
+    // Room around the texts of a sector border: horizontally between the
+    // border line (or the middle of the border's name) and its label texts,
+    // vertically between the line's items and the label rows above and below.
+    static constexpr int labelPaddingX = 3;
+    static constexpr int labelPaddingY = 2;
+
     // The pipe colour name of a vacuum type.
     static const QString &colorOfVacType(int vacType);
     // The marker type a parent line holds for this connection marker.
@@ -80,7 +87,7 @@ public:
     // instead of the indexed ones (same result, quadratic on long lines).
     static void setReferenceScan(bool flag);
 
-    Synoptic *getOwner() const { return owner; }
+    const SynGeometry &getGeometry() const { return geometry; }
     const QList<SynEqpItem *> &getItems() const { return items; }
     const QRect &getBounds() const { return bounds; }
     const QString &getPipeColor() const { return pipeColor; }
@@ -143,8 +150,8 @@ private:
     void buildTags();
     void numberGroups();
     void placeItems();
-    MinX findMinX(int index, bool includePassive, PlaceState &state);
-    MinX findMinXScan(int index, bool includePassive);
+    MinX findMinX(int index, PlaceState &state);
+    MinX findMinXScan(int index);
     void applyBorderLabels(int index, MinX &result, int previousBorder);
     void placeActive(int index, PlaceState &state);
     bool furtherAlong(const SynEqpItem *item, float prevPos) const;
@@ -158,10 +165,9 @@ private:
     void paintBorder(SynXmlPainter &painter, const SynEqpItem *item, const QSet<const Sector *> &pcoSectors);
     void paintGroup(SynXmlPainter &painter, int index);
     void paintConnection(SynXmlPainter &painter, const SynEqpItem *item);
-    QSize textSize(const QString &text) const;
     void itemsChanged() { markersDirty = true; }
 
-    Synoptic *owner;
+    const SynGeometry geometry;
     QList<SynEqpItem *> items; // owned
     QRect bounds;
     QString pipeColor;
