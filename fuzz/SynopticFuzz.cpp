@@ -6,14 +6,13 @@
 //
 // Input: one byte choosing the directory and file (modulo the number of
 // choices below), then the file's content.
+#include "CtrlCall.h"
 #include "CtrlFuzzSupport.h"
 #include "CtrlSession.h"
 #include "FuzzSupport.h"
 
-#include <BitVar.h>
 #include <DynVar.h>
 #include <ErrHdl.h>
-#include <IntegerVar.h>
 #include <PanelDocument.h>
 #include <TextVar.h>
 
@@ -46,66 +45,46 @@ QString choiceDir(int choice)
     return QDir::current().filePath(QStringLiteral("synoptic/%1").arg(choice));
 }
 
-CharString latin1(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return CharString(bytes.constData(), std::size_t(bytes.size()));
-}
-
-QString textAt(const DynVar &list, unsigned int index)
-{
-    const Variable *v = list.getAt(index);
-    return v ? QString::fromLatin1(v->formatValue().c_str()) : QString();
-}
-
 // Builds one panel of the area the call sets, looks at all of it and reads it back.
 void buildPanel(const char *setArea, const QStringList &areaNames)
 {
     const QString outDir = QDir::current().filePath(QStringLiteral("panels"));
-    using ZoltFuzz::CallArgs;
-    const int id = session->callInt("ZoltSynCreate", CallArgs()
-                                                         .val(new TextVar(latin1(outDir)))
-                                                         .val(new IntegerVar(1))
-                                                         .val(new TextVar("DejaVu Sans"))
-                                                         .val(new IntegerVar(8))
-                                                         .val(new IntegerVar(50))
-                                                         .list());
+    const int id =
+        session->callInt("ZoltSynCreate", CtrlCall().val(outDir).val(1).val("DejaVu Sans").val(8).val(50));
     if (id <= 0)
         ZoltFuzz::fail(QStringLiteral("ZoltSynCreate gave %1").arg(id));
     DynVar info(DYNTEXT_VAR);
-    CallArgs area;
-    area.val(new IntegerVar(id));
+    CtrlCall area;
+    area.val(id);
     for (const QString &name : areaNames)
-        area.val(new TextVar(latin1(name)));
-    if (session->callInt(setArea, area.ref(info).list()) != 0)
+        area.val(name);
+    if (session->callInt(setArea, area.ref(info)) != 0)
         return;
     DynVar allTypeNames(DYNTEXT_VAR);
     TextVar panelFileName;
-    if (session->callInt("ZoltSynBuild", CallArgs()
-                                             .val(new IntegerVar(id))
-                                             .val(new DynVar(DYNTEXT_VAR))
-                                             .val(new BitVar(false))
+    if (session->callInt("ZoltSynBuild", CtrlCall()
+                                             .val(id)
+                                             .val(QStringList())
+                                             .val(false)
                                              .ref(allTypeNames)
                                              .ref(panelFileName)
-                                             .ref(info)
-                                             .list()) != 0)
+                                             .ref(info)) != 0)
         return;
-    const QString panel = QDir(outDir).filePath(QString::fromLatin1(panelFileName.getValue().c_str()));
+    const QString panel = QDir(outDir).filePath(CtrlCall::fromLatin1(panelFileName.getValue()));
     PanelDocument document;
     QString error;
     if (!document.load(panel, error))
         ZoltFuzz::fail(QStringLiteral("the panel built for %1 does not read back: %2")
                            .arg(areaNames.join(QLatin1Char(' ')), error));
     DynVar widgetList(DYNDYNANYTYPE_VAR);
-    session->callInt("ZoltSynSetViewArea", CallArgs()
-                                               .val(new IntegerVar(id))
-                                               .val(new IntegerVar(0))
-                                               .val(new IntegerVar(0))
-                                               .val(new IntegerVar(document.getSize().width()))
-                                               .val(new IntegerVar(document.getSize().height()))
+    session->callInt("ZoltSynSetViewArea", CtrlCall()
+                                               .val(id)
+                                               .val(0)
+                                               .val(0)
+                                               .val(document.getSize().width())
+                                               .val(document.getSize().height())
                                                .ref(widgetList)
-                                               .ref(info)
-                                               .list());
+                                               .ref(info));
 }
 } // namespace
 
@@ -143,20 +122,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ZoltFuzz::fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
     file.close();
 
-    using ZoltFuzz::CallArgs;
     DynVar info(DYNTEXT_VAR);
-    if (session->callInt("ZoltEqpInitPassive", CallArgs().val(new TextVar(latin1(dir))).ref(info).list()) >
-            0 &&
-        session->callInt("ZoltEqpInitActive", CallArgs().val(new TextVar(latin1(dir))).ref(info).list()) ==
-            1) {
+    if (session->callInt("ZoltEqpInitPassive", CtrlCall().val(dir).ref(info)) > 0 &&
+        session->callInt("ZoltEqpInitActive", CtrlCall().val(dir).ref(info)) == 1) {
         DynVar mainParts(DYNTEXT_VAR), sectors(DYNTEXT_VAR);
-        session->callInt("ZoltGetAllMainParts", CallArgs().ref(mainParts).list());
-        for (unsigned int i = 1; i <= mainParts.getNumberOfItems() && i <= maxMainParts; ++i)
-            buildPanel("ZoltSynSetAreaMainPart", {textAt(mainParts, i)});
-        session->callInt("ZoltGetSectorsOfMainParts", CallArgs().val(mainParts.clone()).ref(sectors).list());
-        if (sectors.getNumberOfItems() > 0)
-            buildPanel("ZoltSynSetAreaSectors",
-                       {textAt(sectors, 1), textAt(sectors, sectors.getNumberOfItems())});
+        session->callInt("ZoltGetAllMainParts", CtrlCall().ref(mainParts));
+        const QStringList mainPartNames = CtrlCall::stringsOf(mainParts);
+        for (int i = 0; i < mainPartNames.size() && i < int(maxMainParts); ++i)
+            buildPanel("ZoltSynSetAreaMainPart", {mainPartNames[i]});
+        session->callInt("ZoltGetSectorsOfMainParts", CtrlCall().val(mainPartNames).ref(sectors));
+        const QStringList sectorNames = CtrlCall::stringsOf(sectors);
+        if (!sectorNames.isEmpty())
+            buildPanel("ZoltSynSetAreaSectors", {sectorNames.first(), sectorNames.last()});
     }
     ZoltFuzz::resetExtensions(*session);
     return 0;

@@ -1,6 +1,6 @@
 // The ZoltData function set, called through the host on a small configuration
 // whose answers can be worked out by hand (tests/fixtures/ctrl-sectors).
-#include "CtrlCall.h"
+#include "ExtensionTestUtil.h"
 
 #include <BaseExternHdl.h>
 #include <BitVar.h>
@@ -10,24 +10,6 @@
 
 namespace
 {
-
-using Strings = std::vector<std::string>;
-
-Strings texts(const DynVar &dyn)
-{
-    Strings out;
-    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
-        out.push_back(dyn.getAt(i)->formatValue().toStdString());
-    return out;
-}
-
-DynVar *dynText(const Strings &items)
-{
-    DynVar *d = new DynVar(DYNTEXT_VAR);
-    for (const std::string &s : items)
-        d->append(TextVar(s));
-    return d;
-}
 
 const char *const fixture = ZOLT_FIXTURES_DIR "/ctrl-sectors";
 

@@ -1,5 +1,5 @@
 // The extension frame, driven through the host by the test extension.
-#include "CtrlCall.h"
+#include "ExtensionTestUtil.h"
 
 #include <AnyTypeVar.h>
 #include <BaseExternHdl.h>
@@ -14,22 +14,6 @@
 
 namespace
 {
-
-std::vector<std::string> texts(const DynVar &dyn)
-{
-    std::vector<std::string> out;
-    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
-        out.push_back(dyn.getAt(i)->formatValue().toStdString());
-    return out;
-}
-
-DynVar dynText(std::initializer_list<const char *> items)
-{
-    DynVar d(DYNTEXT_VAR);
-    for (const char *s : items)
-        d.append(TextVar(s));
-    return d;
-}
 
 class FrameTest : public ::testing::Test
 {
@@ -50,7 +34,7 @@ TEST_F(FrameTest, FetchesInputsConvertsThemAndWritesOutputsInPlace)
 {
     DynVar inOut(DYNINTEGER_VAR);
     inOut.append(IntegerVar(5));
-    DynVar exceptionInfo = dynText({"old"});
+    DynVar exceptionInfo = CtrlCall::dynString({"old"});
     CtrlCall call;
     // "42" is a string where an int is declared: inputs convert, without a type check.
     call.val(new TextVar("\xe9t\xe9"))
@@ -109,6 +93,7 @@ TEST_F(FrameTest, EveryArgumentFailureIsReportedToThePlatform)
         DynVar ints(DYNINTEGER_VAR);
         DynVar exceptionInfo(DYNTEXT_VAR);
         CtrlCall call;
+        call.thread.setLocation("test.ctl:1");
         c.build(call, ints, exceptionInfo);
         EXPECT_EQ(call.run(host, c.function), -1) << c.what;
         ASSERT_EQ(ErrHdl::getLog().size(), 1u) << c.what;
@@ -135,10 +120,10 @@ TEST_F(FrameTest, EachCallStartsWithAnEmptyLastErrorList)
     ASSERT_TRUE(r);
     EXPECT_EQ(thread.getLastErrors().size(), 1u);
     DynVar a(DYNANYTYPE_VAR), s(DYNTEXT_VAR), i(DYNINTEGER_VAR), f(DYNFLOAT_VAR), b(DYNBIT_VAR);
-    ExprList args;
+    CtrlCall call;
     for (Variable *v : std::initializer_list<Variable *>{&a, &s, &i, &f, &b})
-        args.append(CtrlExpr::reference(v, "v"));
-    r = handler->execute("FrameAppend", 6, &args, nullptr, &thread);
+        call.ref(*v, "v");
+    r = handler->execute("FrameAppend", 6, call.list(), nullptr, &thread);
     EXPECT_EQ(static_cast<const IntegerVar *>(r)->getValue(), 0);
     EXPECT_TRUE(thread.getLastErrors().empty());
 }
@@ -159,9 +144,9 @@ TEST_F(FrameTest, FunctionNumberBeyondTheTableGivesMinusOneSilently)
 
 TEST_F(FrameTest, ExceptionListsKeepTheirOrderAndLatin1Characters)
 {
-    DynVar exceptionInfo = dynText({"earlier"});
+    DynVar exceptionInfo = CtrlCall::dynString({"earlier"});
     CtrlCall call;
-    call.val(new DynVar(dynText({"first %1", "caf\xe9"}))).ref(exceptionInfo, "exceptionInfo");
+    call.val(dynText({"first %1", "caf\xe9"})).ref(exceptionInfo, "exceptionInfo");
     EXPECT_EQ(call.run(host, "FrameExceptions"), 2);
     EXPECT_EQ(texts(exceptionInfo),
               (std::vector<std::string>{"earlier", "ERROR", "FrameExceptions(): first %1", "", "ERROR",

@@ -1,6 +1,6 @@
 // The sector queries answer exactly what the per-sector walks of their
 // definition give, on a generated machine with hundreds of devices.
-#include "CtrlCall.h"
+#include "ExtensionTestUtil.h"
 #include "GenConfig.h"
 
 #include <BeamLine.h>
@@ -15,16 +15,6 @@
 
 namespace
 {
-
-using Strings = std::vector<std::string>;
-
-Strings texts(const DynVar &dyn)
-{
-    Strings out;
-    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
-        out.push_back(dyn.getAt(i)->formatValue().toStdString());
-    return out;
-}
 
 // The definitions, written as plainly as they are stated.
 Strings devicesByDefinition(const QStringList &sectorNames)
@@ -41,7 +31,7 @@ Strings devicesByDefinition(const QStringList &sectorNames)
                     continue;
                 if (eqp->getSectorBefore() != sector && eqp->getSectorAfter() != sector)
                     continue;
-                const std::string n = eqp->getName().toLatin1().toStdString();
+                const std::string n = CtrlCall::latin1(eqp->getName()).toStdString();
                 if (std::find(out.begin(), out.end(), n) == out.end())
                     out.push_back(n);
             }
@@ -67,7 +57,7 @@ std::pair<Strings, Strings> naturesByDefinition(const QStringList &sectorNames)
             for (const Sector *sector : collected) {
                 if (sector != eqp->getSectorBefore() && sector != eqp->getSectorAfter())
                     continue;
-                const std::string n = eqp->getNature().toLatin1().toStdString();
+                const std::string n = CtrlCall::latin1(eqp->getNature()).toStdString();
                 auto it = std::find(natures.begin(), natures.end(), n);
                 if (it == natures.end()) {
                     natures.push_back(n);
@@ -108,7 +98,7 @@ TEST_F(QueryScaleTest, SectorQueriesMatchTheirDefinition)
     for (const char *init : {"ZoltEqpInitPassive", "ZoltEqpInitActive"}) {
         DynVar exc(DYNTEXT_VAR);
         CtrlCall call;
-        call.val(new TextVar(tmp.path().toUtf8().constData())).ref(exc, "exceptionInfo");
+        call.val(tmp.path()).ref(exc, "exceptionInfo");
         ASSERT_GT(call.run(host, init), 0) << init;
         ASSERT_EQ(exc.getNumberOfItems(), 0u) << testing::PrintToString(texts(exc));
     }
@@ -120,13 +110,9 @@ TEST_F(QueryScaleTest, SectorQueriesMatchTheirDefinition)
     ASSERT_GT(names.size(), 10);
     names.insert(3, names.at(7));
     names.insert(5, "NO SUCH SECTOR");
-    DynVar input(DYNTEXT_VAR);
-    for (const QString &name : names)
-        input.append(TextVar(name.toLatin1().constData()));
-
     DynVar devices(DYNTEXT_VAR);
     CtrlCall call;
-    call.val(input.clone()).ref(devices, "devices");
+    call.val(names).ref(devices, "devices");
     const Strings expected = devicesByDefinition(names);
     ASSERT_GT(expected.size(), 50u);
     EXPECT_EQ(call.run(host, "ZoltGetDevicesAtSectors"), static_cast<int>(expected.size()));
@@ -134,7 +120,7 @@ TEST_F(QueryScaleTest, SectorQueriesMatchTheirDefinition)
 
     DynVar natures(DYNTEXT_VAR), counts(DYNINTEGER_VAR);
     CtrlCall natureCall;
-    natureCall.val(input.clone()).ref(natures, "natures").ref(counts, "counts");
+    natureCall.val(names).ref(natures, "natures").ref(counts, "counts");
     const auto expectedNatures = naturesByDefinition(names);
     EXPECT_EQ(natureCall.run(host, "ZoltGetDeviceNatureCountsAtSectors"),
               static_cast<int>(expectedNatures.first.size()));

@@ -37,10 +37,12 @@ QString script(const char *name)
     return QString(ZOLT_FIXTURES_DIR) + "/ctrl-scripts/" + name;
 }
 
+// The script runs on after an error that reaches the error handler, as in
+// CTRL (the last line prints after it); the exit status tells of the error.
 TEST(RunTest, PrintsValuesAsJsonAndErrorsAsJsonLines)
 {
     RunResult r = runZolt({"run", script("frame-calls.ctl")});
-    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err);
+    EXPECT_EQ(r.exitCode, 1) << qPrintable(r.err);
     const QStringList lines = r.out.split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4) << qPrintable(r.out);
     // The variable went in by reference; the Latin-1 name came back unchanged.
@@ -108,7 +110,7 @@ TEST(RunTest, GoldenRunOfEveryDataFunctionOnTheRing)
     p.setWorkingDirectory(ZOLT_SOURCE_DIR);
     p.start(QString(ZOLT_BIN_DIR) + "/zolt", {"run", "tests/fixtures/ctrl-golden/ring-all-functions.ctl"});
     ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 1); // the script's calls with names that do not exist
     const QString out = QString::fromUtf8(p.readAllStandardOutput());
     QStringList errorLines;
     for (const QString &line : QString::fromUtf8(p.readAllStandardError()).split('\n')) {
@@ -135,14 +137,15 @@ TEST(RunTest, LoadAndQueryCommands)
         QString out;
         QString err; // part of standard error
     } cases[] = {
-        {{"load", fixture}, 0, "passive: 3\n", ""},
-        {{"load", "/nonexistent/config"}, 1, "passive: -1\n", ""},
+        {{"load", fixture}, 0, "passive: 3 lines loaded\n", ""},
+        {{"load", "/nonexistent/config"}, 1, "/nonexistent/config does not exist: ", ""},
         {{"query", fixture, "main-parts"}, 0, "MP1\nMP2\n", ""},
         {{"query", fixture, "sectors", "MP2"}, 0, "C\nD\n", ""},
         {{"query", fixture, "sectors", "MP2", "NOPE"},
          1,
          "",
-         "zolt query: unknown main part <NOPE>\n"},
+         QString("zolt query: no main part named NOPE; `zolt query %1 main-parts` lists them\n")
+             .arg(fixture)},
         {{"query", fixture, "devices", "D", "C"}, 0, QString::fromUtf8("VVS3\nVGD\nVVS2\nVPé\n"), ""},
         {{"query", fixture, "natures", "B", "C", "C"}, 0, "VVS 6\nVG 1\nVP 2\n", ""},
         {{"query", fixture, "location", QString::fromUtf8("VPé")}, 0, "P1 72.5\n", ""},
@@ -151,7 +154,7 @@ TEST(RunTest, LoadAndQueryCommands)
          "vacType: 1\nsector1: C\nsector2: D\nmainPart: MP2\nisBorder: true\n",
          ""},
         {{"query", fixture, "distance", "VVS3"}, 0, "10\n", ""},
-        {{"query", fixture, "distance", "NOPE"}, 1, "", "Unknown eqp 'NOPE'"},
+        {{"query", fixture, "distance", "NOPE"}, 1, "", "zolt query: no equipment named NOPE; "},
         {{"query", fixture, "colour"}, 2, "", "unknown question or wrong arguments: colour"},
         {{"query", "/nonexistent/config", "main-parts"},
          1,
@@ -170,7 +173,7 @@ TEST(RunTest, LoadAndQueryCommands)
         EXPECT_TRUE(r.err.contains(c.err)) << qPrintable(what) << "\n" << qPrintable(r.err);
     }
     RunResult loaded = runZolt({"load", fixture});
-    EXPECT_TRUE(loaded.out.endsWith("active: 1\n  2 main parts, 4 sectors, 1 controllers\n"))
+    EXPECT_TRUE(loaded.out.endsWith("active: loaded\n  2 main parts, 4 sectors, 1 controllers\n"))
         << qPrintable(loaded.out);
 }
 
@@ -192,7 +195,7 @@ TEST(RunTest, ReadsTheScriptFromStandardInput)
     p.write("string s = \"caf\xe9\";\nDebugN(s, makeDynUInt(1, \"2\"), makeDynBool(0, 1));\nDebugN(s[1]);\n");
     p.closeWriteChannel();
     ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(p.exitCode(), 1); // the error of line 3
     EXPECT_EQ(QString::fromUtf8(p.readAllStandardOutput()),
               QString::fromUtf8("[\"café\",[1,2],[false,true]]\n"));
     // Indexing a string is not part of the subset: reported at its line, the statement is dropped.
@@ -246,7 +249,7 @@ TEST(RunTest, ValuesNestedBeyondTheLimitAreRefused)
     text += "DebugN(a);\n";
     ChildResult r = runScriptText(text, 256);
     ASSERT_EQ(r.status, QProcess::NormalExit) << "the tool crashed";
-    EXPECT_EQ(r.exitCode, 0) << qPrintable(r.err.left(500));
+    EXPECT_EQ(r.exitCode, 1) << qPrintable(r.err.left(500)); // the refusals reached the error handler
     // a kept 100 levels (the empty dyn it started as and 99 wrappings) inside DebugN's brackets.
     EXPECT_EQ(r.out.toStdString(), std::string(101, '[') + std::string(101, ']') + "\n");
     const QString refused = R"({"prio":2,"type":3,"code":51,"notes":["stdin:%1","makeDynAnytype",)"

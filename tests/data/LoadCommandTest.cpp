@@ -28,13 +28,13 @@ TEST(LoadCommandTest, LoadsTheExamples)
 {
     const ToolRun ring = zolt({ZOLT_EXAMPLES_DIR "/ring"});
     EXPECT_EQ(ring.exitCode, 0) << ring.out.toStdString() << ring.err.toStdString();
-    EXPECT_TRUE(ring.out.startsWith("passive: 3\n  line RING (circle): 1 parts, 66 items\n"))
+    EXPECT_TRUE(ring.out.startsWith("passive: 3 lines loaded\n  line RING (circle): 1 parts, 66 items\n"))
         << ring.out.toStdString();
     EXPECT_FALSE(ring.out.contains("message:"));
 
     const ToolRun lines = zolt({ZOLT_EXAMPLES_DIR "/lines", "--data-part", "DPB"});
     EXPECT_EQ(lines.exitCode, 0) << lines.out.toStdString();
-    EXPECT_TRUE(lines.out.startsWith("passive: 9\n")) << lines.out.toStdString();
+    EXPECT_TRUE(lines.out.startsWith("passive: 9 lines loaded\n")) << lines.out.toStdString();
     EXPECT_TRUE(lines.out.contains("  line AUXR (hidden, not used): 1 parts, 3 items\n"))
         << lines.out.toStdString();
 }
@@ -44,8 +44,11 @@ TEST(LoadCommandTest, FailedLoadPrintsItsMessages)
     QTemporaryDir empty;
     const ToolRun run = zolt({empty.path()});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_TRUE(run.out.startsWith(
-        QString("passive: -1\nmessage: File not found: %1/zoltGeoConfig.xml\n").arg(empty.path())))
+    EXPECT_TRUE(run.out.startsWith(QString("%1 holds no configuration: a configuration directory holds "
+                                           "zoltGeoConfig.xml, zoltGeoSurvey.xml and zoltGeoEqp.xml, and "
+                                           "zoltGeoVacConfig.xml in the circular-machine format\npassive: "
+                                           "failed\nmessage: File not found: %1/zoltGeoConfig.xml\n")
+                                       .arg(empty.path())))
         << run.out.toStdString();
 }
 

@@ -1,10 +1,12 @@
 // zolt archive, run as a user runs it.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace
 {
@@ -77,9 +79,13 @@ TEST(ArchiveCommand, StateOfADataPointWithItsNeighbours)
     EXPECT_EQ(r.json["previous"].toObject()["time"].toString(), "2026-03-02T10:00:00.500Z");
     EXPECT_EQ(r.json["previous"].toObject()["index"].toInt(), 2);
     EXPECT_TRUE(r.json["next"].isNull());
-    // The empty text of V2 reached the platform's error handler and was skipped.
-    EXPECT_TRUE(r.err.contains("\"code\":51")) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("mixed.csv:9")) << r.err.toStdString();
+    // The empty text of V2 reached the platform's error handler and was
+    // skipped: one plain line naming the element's first line.
+    EXPECT_EQ(r.err,
+              QString("zolt archive: %1:9: a value of V2 .A is skipped: Unsupported data type 524288 (an "
+                      "archive keeps true, false, numbers and texts that are not empty)\n")
+                  .arg(fixture("mixed.csv")))
+        << r.err.toStdString();
 
     // Between recorded time stamps: the state of the last change before.
     r = zolt({fixture("mixed.csv"), "--dp", "V1", "--at", "2026-03-02T10:00:00.700"});
@@ -127,6 +133,40 @@ TEST(ArchiveCommand, UsageAndLookupErrors)
     r = zolt({fixture("mixed.csv"), "--dp", "V9", "--at", "2026-03-02T10:00:01.000"});
     EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(r.err.contains("DP <V9> not found in state archive pool")) << r.err.toStdString();
+}
+
+// Names and texts reach the extension as Latin-1: é is carried, a character
+// beyond Latin-1 is refused before anything is fed.
+TEST(ArchiveCommand, NamesTravelAsLatin1)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("names.csv");
+    const auto write = [&path](const char *utf8) {
+        QFile csv(path);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write(utf8);
+    };
+    write("Vann\u00e9,.\u00e9tat,2026-03-02T10:00:00.000,\"caf\u00e9\"\n");
+    ZoltRun r = zolt({path, "--dp", QString::fromUtf8("Vann\u00e9"), "--at", "2026-03-02T10:00:00.000"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    EXPECT_EQ(r.json["state"].toObject()["values"].toArray()[0].toObject()["dpe"].toString(),
+              QString::fromUtf8(".\u00e9tat"));
+
+    write("V1,.A,2026-03-02T10:00:00.000,1\nV\u20ac,.A,2026-03-02T10:00:01.000,2\n"
+          "V1,.B,2026-03-02T10:00:01.000,\"\u2192\"\n");
+    r = zolt({path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    EXPECT_EQ(r.err, QString::fromUtf8(
+                         "%1:2: the data point name V\u20ac holds '\u20ac', which CTRL strings cannot "
+                         "carry: they are Latin-1\n%1:3: the text \u2192 holds '\u2192', which CTRL "
+                         "strings cannot carry: they are Latin-1\nzolt archive: nothing fed (2 errors)\n")
+                         .arg(path));
+    r = zolt({fixture("mixed.csv"), "--dp", QString::fromUtf8("V\u20ac"), "--at", "2026-03-02T10:00:00.000"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, QString::fromUtf8(
+                         "zolt archive: the data point name V\u20ac holds '\u20ac', which CTRL strings "
+                         "cannot carry: they are Latin-1\n"));
 }
 
 TEST(ArchiveCommand, ScriptsUseTheExtension)

@@ -1,12 +1,15 @@
 // The state archive extension, loaded and called through the host as the
 // platform does.
-#include "HistoryCall.h"
+#include "ExtensionTestUtil.h"
 
 #include <AnyTypeVar.h>
 #include <BaseExternHdl.h>
 #include <BitVar.h>
 #include <ErrHdl.h>
 #include <FloatVar.h>
+#include <IntegerVar.h>
+#include <TextVar.h>
+#include <TimeVar.h>
 #include <UIntegerVar.h>
 
 #include <QDateTime>
@@ -67,14 +70,14 @@ protected:
         // The registry lives as long as the library, which may outlive the host.
         for (int id : created) {
             DynVar exceptionInfo(DYNTEXT_VAR);
-            HistoryCall().val(id).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete");
+            CtrlCall().val(id).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete");
         }
         ErrHdl::clearLog();
     }
 
     int create()
     {
-        int id = HistoryCall().run(host, "ZoltStateArchiveCreate");
+        int id = CtrlCall().run(host, "ZoltStateArchiveCreate");
         created.push_back(id);
         return id;
     }
@@ -82,10 +85,10 @@ protected:
                   DynVar *exceptionInfo = nullptr)
     {
         DynVar own(DYNTEXT_VAR);
-        return HistoryCall()
+        return CtrlCall()
             .val(id)
-            .val(dp)
-            .val(dpe)
+            .val(new TextVar(dp))
+            .val(new TextVar(dpe))
             .val(new DynVar(values))
             .val(new DynVar(times))
             .ref(exceptionInfo ? *exceptionInfo : own, "exceptionInfo")
@@ -94,14 +97,13 @@ protected:
     int process(int id)
     {
         DynVar exceptionInfo(DYNTEXT_VAR);
-        return HistoryCall().val(id).ref(exceptionInfo).run(host, "ZoltStateArchiveProcess");
+        return CtrlCall().val(id).ref(exceptionInfo).run(host, "ZoltStateArchiveProcess");
     }
     std::vector<std::pair<long long, long>> allTs(int id)
     {
         DynVar times(DYNTIME_VAR);
         DynVar exceptionInfo(DYNTEXT_VAR);
-        EXPECT_EQ(HistoryCall().val(id).ref(times).ref(exceptionInfo).run(host, "ZoltStateArchiveGetAllTs"),
-                  0);
+        EXPECT_EQ(CtrlCall().val(id).ref(times).ref(exceptionInfo).run(host, "ZoltStateArchiveGetAllTs"), 0);
         return timeList(times);
     }
     // A at +0, +0.5 s, +1 s and B at +0.5 s of data point "VGP.1", processed.
@@ -153,12 +155,12 @@ TEST_F(HistoryExtension, CreateNumbersFromOneAndDeleteFreesTheId)
 {
     EXPECT_EQ(create(), 1);
     EXPECT_EQ(create(), 2);
-    DynVar exceptionInfo = dynText({"kept"});
-    EXPECT_EQ(HistoryCall().val(2).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete"), 0);
+    DynVar exceptionInfo = CtrlCall::dynString({"kept"});
+    EXPECT_EQ(CtrlCall().val(2).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete"), 0);
     EXPECT_EQ(texts(exceptionInfo), std::vector<std::string>{"kept"});
     EXPECT_EQ(create(), 2);
     // Delete of a missing id appends to what exceptionInfo holds.
-    EXPECT_EQ(HistoryCall().val(7).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete"), -1);
+    EXPECT_EQ(CtrlCall().val(7).ref(exceptionInfo).run(host, "ZoltStateArchiveDelete"), -1);
     EXPECT_EQ(texts(exceptionInfo),
               (std::vector<std::string>{
                   "kept", "ERROR",
@@ -181,13 +183,13 @@ TEST_F(HistoryExtension, EveryFunctionRefusesAnUnknownId)
           "ZoltStateArchiveNeighbourIndexes", "ZoltStateArchiveClear"}) {
         SCOPED_TRACE(name);
         const std::string fn = name;
-        DynVar exceptionInfo = dynText({"old", "entries"});
+        DynVar exceptionInfo = CtrlCall::dynString({"old", "entries"});
         DynVar outTimes = dynTimes({{1, 0}});
-        DynVar dpes = dynText({"x"});
+        DynVar dpes = CtrlCall::dynString({"x"});
         DynVar anys = dynAny({new IntegerVar(5)});
         TimeVar found(42, 0);
         IntegerVar prev(7), next(8);
-        HistoryCall call;
+        CtrlCall call;
         call.val(99);
         if (fn == "ZoltStateArchiveSetValues")
             call.val("dp").val("dpe").val(new DynVar(values)).val(new DynVar(times));
@@ -219,7 +221,7 @@ TEST_F(HistoryExtension, EveryFunctionRefusesAnUnknownId)
 TEST_F(HistoryExtension, SetValuesRefusesListsOfDifferentLengths)
 {
     const int id = create();
-    DynVar exceptionInfo = dynText({"old"});
+    DynVar exceptionInfo = CtrlCall::dynString({"old"});
     EXPECT_EQ(setValues(id, "dp", ".e", dynAny({new IntegerVar(1), new IntegerVar(2), new IntegerVar(3)}),
                         dynTimes({{S0, 0}, {S0 + 1, 0}}), &exceptionInfo),
               -1);
@@ -235,7 +237,7 @@ TEST_F(HistoryExtension, SetValuesRefusesListsOfDifferentLengths)
 TEST_F(HistoryExtension, ValuesComeBackWithTheirCtrlTypes)
 {
     const int id = create();
-    DynVar exceptionInfo = dynText({"old"});
+    DynVar exceptionInfo = CtrlCall::dynString({"old"});
     // One element per type; the last three do not convert and are skipped.
     EXPECT_EQ(setValues(id, "dp", ".bool", dynAny({new BitVar(true)}), dynTimes({{S0, 0}})), 0);
     EXPECT_EQ(setValues(id, "dp", ".int", dynAny({new IntegerVar(-4)}), dynTimes({{S0, 0}})), 0);
@@ -257,7 +259,7 @@ TEST_F(HistoryExtension, ValuesComeBackWithTheirCtrlTypes)
 
     DynVar dpes(DYNTEXT_VAR);
     DynVar values(DYNANYTYPE_VAR);
-    EXPECT_EQ(HistoryCall()
+    EXPECT_EQ(CtrlCall()
                   .val(id)
                   .val("dp")
                   .val(timeAt(S0))
@@ -284,11 +286,11 @@ TEST_F(HistoryExtension, ValuesComeBackWithTheirCtrlTypes)
 TEST_F(HistoryExtension, StateAtRecordedTimeStamps)
 {
     const int id = sample();
-    DynVar dpes = dynText({"stale"});
+    DynVar dpes = CtrlCall::dynString({"stale"});
     DynVar values = dynAny({new IntegerVar(9)});
-    DynVar exceptionInfo = dynText({"old"});
+    DynVar exceptionInfo = CtrlCall::dynString({"old"});
     auto getValues = [&](const char *dp, TimeVar *ts) {
-        return HistoryCall()
+        return CtrlCall()
             .val(id)
             .val(dp)
             .val(ts)
@@ -336,8 +338,8 @@ TEST_F(HistoryExtension, PreviousAndNextTimeStamps)
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.fn) + " " + std::to_string(c.seconds - S0));
         TimeVar out(1, 1);
-        DynVar exceptionInfo = dynText({"old"});
-        EXPECT_EQ(HistoryCall()
+        DynVar exceptionInfo = CtrlCall::dynString({"old"});
+        EXPECT_EQ(CtrlCall()
                       .val(id)
                       .val("VGP.1")
                       .val(timeAt(c.seconds, c.nanos))
@@ -351,7 +353,7 @@ TEST_F(HistoryExtension, PreviousAndNextTimeStamps)
     }
     TimeVar out(1, 1);
     DynVar exceptionInfo(DYNTEXT_VAR);
-    EXPECT_EQ(HistoryCall()
+    EXPECT_EQ(CtrlCall()
                   .val(id)
                   .val("VGP.%1")
                   .val(timeAt(S0))
@@ -371,7 +373,7 @@ TEST_F(HistoryExtension, NeighbourIndexesArePositionsInTheListOfAllTimeStamps)
     IntegerVar prev(-1), next(-1);
     DynVar exceptionInfo(DYNTEXT_VAR);
     auto indexes = [&](const char *dp, TimeVar *ts) {
-        return HistoryCall()
+        return CtrlCall()
             .val(id)
             .val(dp)
             .val(ts)
@@ -398,8 +400,8 @@ TEST_F(HistoryExtension, NeighbourIndexesArePositionsInTheListOfAllTimeStamps)
 TEST_F(HistoryExtension, ClearEmptiesTheArchiveAndKeepsItsId)
 {
     const int id = sample();
-    DynVar exceptionInfo = dynText({"old"});
-    EXPECT_EQ(HistoryCall().val(id).ref(exceptionInfo).run(host, "ZoltStateArchiveClear"), 0);
+    DynVar exceptionInfo = CtrlCall::dynString({"old"});
+    EXPECT_EQ(CtrlCall().val(id).ref(exceptionInfo).run(host, "ZoltStateArchiveClear"), 0);
     EXPECT_TRUE(texts(exceptionInfo).empty());
     EXPECT_TRUE(allTs(id).empty());
     EXPECT_EQ(setValues(id, "VGP.2", ".A", dynAny({new IntegerVar(1)}), dynTimes({{S0 + 9, 0}})), 0);
@@ -428,7 +430,7 @@ TEST_F(HistoryExtension, TimesKeepMillisecondsAndIgnoreLocalTime)
                              {S0, 123000000}, {summer, 999000000}, {winter, 123000000}}));
     TimeVar out;
     DynVar exceptionInfo(DYNTEXT_VAR);
-    EXPECT_EQ(HistoryCall()
+    EXPECT_EQ(CtrlCall()
                   .val(id)
                   .val("dp")
                   .val(timeAt(winter))
@@ -441,7 +443,7 @@ TEST_F(HistoryExtension, TimesKeepMillisecondsAndIgnoreLocalTime)
     // A time given with nanoseconds finds the value of its millisecond.
     DynVar dpes(DYNTEXT_VAR);
     DynVar values(DYNANYTYPE_VAR);
-    EXPECT_EQ(HistoryCall()
+    EXPECT_EQ(CtrlCall()
                   .val(id)
                   .val("dp")
                   .val(timeAt(winter, 123999999))
@@ -478,7 +480,8 @@ TEST_F(HistoryExtension, ArgumentErrorsGoToTheErrorHandler)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.which);
         ErrHdl::clearLog();
-        HistoryCall call;
+        CtrlCall call;
+        call.thread.setLocation("archive.ctl:7");
         call.val(id);
         if (c.which == 1)
             call.val(new DynVar(DYNTEXT_VAR));
@@ -504,9 +507,9 @@ TEST_F(HistoryExtension, NamesAreLatin1AndExact)
     DynVar dpes(DYNTEXT_VAR);
     DynVar values(DYNANYTYPE_VAR);
     DynVar exceptionInfo(DYNTEXT_VAR);
-    EXPECT_EQ(HistoryCall()
+    EXPECT_EQ(CtrlCall()
                   .val(id)
-                  .val("Vanne\xe9")
+                  .val(new TextVar("Vanne\xe9"))
                   .val(timeAt(S0))
                   .ref(dpes)
                   .ref(values)
@@ -514,9 +517,9 @@ TEST_F(HistoryExtension, NamesAreLatin1AndExact)
                   .run(host, "ZoltStateArchiveGetValues"),
               1);
     EXPECT_EQ(texts(dpes), std::vector<std::string>{".\xe9tat"});
-    EXPECT_EQ(HistoryCall()
+    EXPECT_EQ(CtrlCall()
                   .val(id)
-                  .val("vanne\xe9")
+                  .val(new TextVar("vanne\xe9"))
                   .val(timeAt(S0))
                   .ref(dpes)
                   .ref(values)

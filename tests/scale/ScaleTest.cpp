@@ -575,7 +575,7 @@ TEST(ScaleTools, GeneratedMachineLoadsWithTheZoltTool)
     QString out = QString::fromUtf8(zolt.readAllStandardOutput());
     QString err = QString::fromUtf8(zolt.readAllStandardError());
     EXPECT_EQ(zolt.exitCode(), 0) << out.toStdString() << err.toStdString();
-    EXPECT_TRUE(out.contains(QLatin1String("active: 1"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QLatin1String("\nactive: loaded\n"))) << out.toStdString();
     EXPECT_FALSE(out.contains(QLatin1String("message:"))) << out.toStdString();
     // Standard error carries only what the platform's error handler would get.
     EXPECT_FALSE(err.contains(QLatin1String("\"prio\""))) << err.toStdString();

@@ -1,6 +1,6 @@
 // The nine synoptic functions through the host: results, outputs
 // and every failure with its message.
-#include "CtrlCall.h"
+#include "ExtensionTestUtil.h"
 #include "SynopticTestUtil.h"
 
 #include <AnyTypeVar.h>
@@ -24,27 +24,9 @@
 namespace
 {
 
-using Strings = std::vector<std::string>;
-
-Strings texts(const DynVar &dyn)
-{
-    Strings out;
-    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
-        out.push_back(dyn.getAt(i)->formatValue().toStdString());
-    return out;
-}
-
 Strings triple(const char *function, const std::string &message)
 {
     return {"ERROR", std::string(function) + "(): " + message, ""};
-}
-
-DynVar *dynText(const Strings &items)
-{
-    DynVar *d = new DynVar(DYNTEXT_VAR);
-    for (const std::string &s : items)
-        d->append(TextVar(s));
-    return d;
 }
 
 // One row of ZoltSynSetViewArea.

@@ -1,6 +1,6 @@
 // Without a QGuiApplication there are no font metrics: the synoptic functions
 // still answer, and the build says why it cannot lay out.
-#include "CtrlCall.h"
+#include "ExtensionTestUtil.h"
 
 #include <BitVar.h>
 #include <DynVar.h>

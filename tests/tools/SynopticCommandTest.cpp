@@ -263,11 +263,14 @@ TEST(SynopticCommandTest, FailuresGiveOneClearLine)
         QString message;
     } cases[] = {
         {{"synoptic", "/nonexistent/config", "--main-part", "XT", "--out", tmp.path()},
-         "zolt synoptic: cannot load /nonexistent/config (passive -1, active -1)\n"},
+         "zolt synoptic: cannot load /nonexistent/config (passive -1, active -1): /nonexistent/config does "
+         "not "
+         "exist: a configuration directory holds "},
         {{"synoptic", lines, "--main-part", "XT", "--out", blocker.fileName() + "/panels"},
          QString("zolt synoptic: cannot write to the output directory %1/panels\n").arg(blocker.fileName())},
-        {{"synoptic", lines, "--main-part", "XT", "--out", tmp.path(), "--png", tmp.filePath("no/dir/x.png")},
-         QString("zolt synoptic: cannot write %1").arg(tmp.filePath("no/dir/x.png"))},
+        {{"synoptic", lines, "--main-part", "XT", "--out", tmp.path(), "--png",
+          blocker.fileName() + "/x.png"},
+         QString("zolt synoptic: cannot write %1/x.png").arg(blocker.fileName())},
         {{"synoptic", lines, "--main-part", "XT", "--out", tmp.path(), "--colors", tmp.filePath("none.txt")},
          QString("zolt synoptic: cannot read %1").arg(tmp.filePath("none.txt"))},
     };
@@ -278,4 +281,35 @@ TEST(SynopticCommandTest, FailuresGiveOneClearLine)
         EXPECT_TRUE(run.err.contains(c.message)) << describe(c.args, run);
         EXPECT_EQ(run.err.count("zolt synoptic:"), 1) << describe(c.args, run);
     }
+}
+
+// Without --out the panel file goes to a folder of its own in the temporary
+// folder, which stays; the pictures' folders are made as --out's is.
+TEST(SynopticCommandTest, PanelFolderOfItsOwnAndPictureFolders)
+{
+    QTemporaryDir tmp;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TMPDIR", tmp.path());
+    QTemporaryDir work;
+    const QString png = tmp.filePath("new/png/xt.png");
+    const QString svg = tmp.filePath("new/svg/xt.svg");
+    const QStringList args{"synoptic", examples + "/lines", "--main-part", "XT", "--png", png, "--svg", svg};
+    const ToolRun run = runZolt(args, env, work.path());
+    ASSERT_EQ(run.status, 0) << describe(args, run);
+    const QString panel = QRegularExpression("^panel: ([^\n]*)\n").match(run.out).captured(1);
+    const QFileInfo panelFile(panel);
+    EXPECT_TRUE(panelFile.isFile()) << describe(args, run);
+    EXPECT_EQ(panelFile.dir().dirName().left(14), "zolt-synoptic-") << panel.toStdString();
+    EXPECT_EQ(QFileInfo(panelFile.absolutePath()).absolutePath(), QFileInfo(tmp.path()).absoluteFilePath());
+    EXPECT_EQ(panelFile.dir().entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{panelFile.fileName()});
+    EXPECT_TRUE(QDir(work.path()).isEmpty()); // nothing in the current directory
+    EXPECT_FALSE(QImage(png).isNull());
+    EXPECT_GT(QFileInfo(svg).size(), 0);
+
+    // A failed run leaves no folder of its own behind.
+    const QStringList failing{"synoptic", examples + "/lines", "--main-part", "NOPE"};
+    const ToolRun failed = runZolt(failing, env, work.path());
+    EXPECT_EQ(failed.status, 1) << describe(failing, failed);
+    EXPECT_EQ(QDir(tmp.path()).entryList({"zolt-synoptic-*"}, QDir::Dirs).size(), 1);
 }

@@ -3,13 +3,13 @@
 // recorded time stamps, or the state of one data point at a time, as JSON.
 #include "ZoltCommand.h"
 
+#include "CtrlCall.h"
+#include "CtrlScript.h"
 #include "CtrlSession.h"
 
 #include <AnyTypeVar.h>
 #include <BitVar.h>
-#include <CtrlExpr.h>
 #include <DynVar.h>
-#include <ExprList.h>
 #include <FloatVar.h>
 #include <IntegerVar.h>
 #include <TextVar.h>
@@ -105,12 +105,6 @@ TimeVar *newTime(qint64 msecs)
     return new TimeVar(seconds, millis * 1000000);
 }
 
-CharString latin1(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return CharString(bytes.constData(), std::size_t(bytes.size()));
-}
-
 struct Field {
     QString text;
     bool quoted = false;
@@ -170,7 +164,7 @@ bool splitLine(const QString &line, QList<Field> &fields, QString &error)
 Variable *parseValue(const Field &field, QString &error)
 {
     if (field.quoted)
-        return new TextVar(latin1(field.text));
+        return new TextVar(CtrlCall::latin1(field.text));
     const QString &text = field.text;
     if (text.compare("true", Qt::CaseInsensitive) == 0)
         return new BitVar(true);
@@ -251,6 +245,14 @@ bool readCsv(const QString &path, std::vector<Series> &series, QStringList &erro
             bad("empty data point or element name");
             continue;
         }
+        const QString uncarried =
+            CtrlSession::beyondLatin1({{"the data point name", fields[0].text},
+                                       {"the element name", fields[1].text},
+                                       {"the text", fields[3].quoted ? fields[3].text : QString()}});
+        if (!uncarried.isEmpty()) {
+            bad(uncarried);
+            continue;
+        }
         qint64 msecs = 0;
         if (!parseTime(fields[2].text, msecs)) {
             bad(QString("invalid time '%1' (expected ISO 8601 local time such as 2026-03-02T10:00:00.500)")
@@ -278,56 +280,13 @@ bool readCsv(const QString &path, std::vector<Series> &series, QStringList &erro
     return errors.isEmpty();
 }
 
-// Arguments of one call: constants, or references to the command's variables.
-struct Args {
-    ExprList list;
-    Args &val(Variable *v)
-    {
-        list.append(CtrlExpr::constant(v, "constant"));
-        return *this;
-    }
-    Args &ref(Variable &v, const char *name)
-    {
-        list.append(CtrlExpr::reference(&v, name));
-        return *this;
-    }
-};
-
-QStringList messages(const DynVar &exceptionInfo)
-{
-    // Triples "ERROR", message, "": keep the messages.
-    QStringList out;
-    for (unsigned int i = 2; i <= exceptionInfo.getNumberOfItems(); i += 3)
-        out.append(QString::fromLatin1(exceptionInfo.getAt(i)->formatValue().c_str()));
-    return out;
-}
-
-QString jsonValue(const Variable *v)
-{
-    if (!v)
-        return "null";
-    switch (v->isA()) {
-    case BIT_VAR:
-        return static_cast<const BitVar *>(v)->getValue() ? "true" : "false";
-    case INTEGER_VAR:
-        return QString::number(static_cast<const IntegerVar *>(v)->getValue());
-    case UINTEGER_VAR:
-        return QString::number(static_cast<const UIntegerVar *>(v)->getValue());
-    case FLOAT_VAR:
-        return QString::number(static_cast<const FloatVar *>(v)->getValue(), 'g', 6);
-    default:
-        return CtrlSession::jsonString(QString::fromLatin1(v->formatValue().c_str()));
-    }
-}
-
 int printAllTimes(CtrlSession &session, int id)
 {
     DynVar times(DYNTIME_VAR);
     DynVar exceptionInfo(DYNTEXT_VAR);
-    Args args;
-    args.val(new IntegerVar(id)).ref(times, "times").ref(exceptionInfo, "exceptionInfo");
-    if (session.callInt("ZoltStateArchiveGetAllTs", &args.list) != 0)
-        return fail(messages(exceptionInfo).join("; "));
+    if (session.callInt("ZoltStateArchiveGetAllTs",
+                        CtrlCall().val(id).ref(times, "times").ref(exceptionInfo, "exceptionInfo")) != 0)
+        return fail(CtrlCall::messagesOf(exceptionInfo).join("; "));
     QTextStream out(stdout);
     out << "{\n  \"count\": " << times.getNumberOfItems() << ",\n  \"times\": [";
     for (unsigned int i = 1; i <= times.getNumberOfItems(); ++i) {
@@ -342,45 +301,36 @@ int printAllTimes(CtrlSession &session, int id)
 // the recorded time stamps around `at`.
 int printState(CtrlSession &session, int id, const QString &dp, qint64 at)
 {
-    const CharString dpName = latin1(dp);
-    auto neighbour = [&](const char *function, TimeVar &found, DynVar &exceptionInfo) {
-        Args args;
-        args.val(new IntegerVar(id))
-            .val(new TextVar(dpName))
-            .val(newTime(at))
-            .ref(found, "ts")
-            .ref(exceptionInfo, "exceptionInfo");
-        return session.callInt(function, &args.list);
-    };
     DynVar exceptionInfo(DYNTEXT_VAR);
+    auto neighbour = [&](const char *function, TimeVar &found) {
+        return session.callInt(
+            function,
+            CtrlCall().val(id).val(dp).val(newTime(at)).ref(found, "ts").ref(exceptionInfo, "exceptionInfo"));
+    };
     TimeVar prevTs, nextTs;
-    const int hasPrev = neighbour("ZoltStateArchiveGetPreviousTs", prevTs, exceptionInfo);
+    const int hasPrev = neighbour("ZoltStateArchiveGetPreviousTs", prevTs);
     if (hasPrev < 0)
-        return fail(messages(exceptionInfo).join("; "));
-    const int hasNext = neighbour("ZoltStateArchiveGetNextTs", nextTs, exceptionInfo);
+        return fail(CtrlCall::messagesOf(exceptionInfo).join("; "));
+    const int hasNext = neighbour("ZoltStateArchiveGetNextTs", nextTs);
     IntegerVar prevIdx, nextIdx;
-    {
-        Args args;
-        args.val(new IntegerVar(id))
-            .val(new TextVar(dpName))
-            .val(newTime(at))
-            .ref(prevIdx, "prevIdx")
-            .ref(nextIdx, "nextIdx")
-            .ref(exceptionInfo, "exceptionInfo");
-        if (session.callInt("ZoltStateArchiveNeighbourIndexes", &args.list) < 0)
-            return fail(messages(exceptionInfo).join("; "));
-    }
+    if (session.callInt("ZoltStateArchiveNeighbourIndexes", CtrlCall()
+                                                                .val(id)
+                                                                .val(dp)
+                                                                .val(newTime(at))
+                                                                .ref(prevIdx, "prevIdx")
+                                                                .ref(nextIdx, "nextIdx")
+                                                                .ref(exceptionInfo, "exceptionInfo")) < 0)
+        return fail(CtrlCall::messagesOf(exceptionInfo).join("; "));
     DynVar dpes(DYNTEXT_VAR);
     DynVar values(DYNANYTYPE_VAR);
     auto stateAt = [&](qint64 ts) {
-        Args args;
-        args.val(new IntegerVar(id))
-            .val(new TextVar(dpName))
-            .val(newTime(ts))
-            .ref(dpes, "dsDpes")
-            .ref(values, "daValues")
-            .ref(exceptionInfo, "exceptionInfo");
-        return session.callInt("ZoltStateArchiveGetValues", &args.list);
+        return session.callInt("ZoltStateArchiveGetValues", CtrlCall()
+                                                                .val(id)
+                                                                .val(dp)
+                                                                .val(newTime(ts))
+                                                                .ref(dpes, "dsDpes")
+                                                                .ref(values, "daValues")
+                                                                .ref(exceptionInfo, "exceptionInfo"));
     };
     qint64 stateTime = at;
     int count = stateAt(at);
@@ -393,15 +343,12 @@ int printState(CtrlSession &session, int id, const QString &dp, qint64 at)
     out << "{\n  \"dp\": " << CtrlSession::jsonString(dp)
         << ",\n  \"at\": " << CtrlSession::jsonString(formatTime(at)) << ",\n  \"state\": ";
     if (count > 0) {
+        const QStringList names = CtrlCall::stringsOf(dpes);
         out << "{\n    \"time\": " << CtrlSession::jsonString(formatTime(stateTime))
             << ",\n    \"values\": [";
-        for (unsigned int i = 1; i <= dpes.getNumberOfItems(); ++i) {
-            const Variable *any = values.getAt(i);
-            const Variable *held =
-                any && any->isA() == ANYTYPE_VAR ? static_cast<const AnyTypeVar *>(any)->getVar() : any;
-            out << (i > 1 ? ",\n      " : "\n      ") << "{\"dpe\": "
-                << CtrlSession::jsonString(QString::fromLatin1(dpes.getAt(i)->formatValue().c_str()))
-                << ", \"value\": " << jsonValue(held) << "}";
+        for (int i = 0; i < names.size(); ++i) {
+            out << (i > 0 ? ",\n      " : "\n      ") << "{\"dpe\": " << CtrlSession::jsonString(names[i])
+                << ", \"value\": " << CtrlScript::toJson(values.getAt(unsigned(i + 1))) << "}";
         }
         out << "\n    ]\n  }";
     } else {
@@ -449,6 +396,9 @@ int archive(const QStringList &args)
         return usage(
             QString("invalid time '%1' (expected ISO 8601 local time such as 2026-03-02T10:00:00.500)")
                 .arg(atText));
+    const QString uncarried = CtrlSession::beyondLatin1({{"the data point name", dp}});
+    if (!uncarried.isEmpty())
+        return fail(uncarried);
 
     std::vector<Series> series;
     QStringList errors;
@@ -462,33 +412,39 @@ int archive(const QStringList &args)
     }
 
     CtrlSession session;
+    session.keepErrors();
     QString error;
     if (!session.loadExtension("ZoltHistoryData", error))
         return fail(error);
-    Args none;
-    const int id = session.callInt("ZoltStateArchiveCreate", &none.list);
+    const int id = session.callInt("ZoltStateArchiveCreate");
     if (id <= 0)
         return fail("no state archive could be created");
 
     DynVar exceptionInfo(DYNTEXT_VAR);
     for (Series &s : series) {
         // Errors of the platform's handler name the first line of the element.
-        session.getThread().setLocation(latin1(QString("%1:%2").arg(file, QString::number(s.firstLine))));
-        Args args;
-        args.val(new IntegerVar(id))
-            .val(new TextVar(latin1(s.dp)))
-            .val(new TextVar(latin1(s.dpe)))
-            .val(s.values.release())
-            .val(s.times.release())
-            .ref(exceptionInfo, "exceptionInfo");
-        if (session.callInt("ZoltStateArchiveSetValues", &args.list) != 0)
-            return fail(messages(exceptionInfo).join("; "));
+        session.getThread().setLocation(
+            CtrlCall::latin1(QString("%1:%2").arg(file, QString::number(s.firstLine))));
+        if (session.callInt("ZoltStateArchiveSetValues", CtrlCall()
+                                                             .val(id)
+                                                             .val(s.dp)
+                                                             .val(s.dpe)
+                                                             .val(s.values.release())
+                                                             .val(s.times.release())
+                                                             .ref(exceptionInfo, "exceptionInfo")) != 0)
+            return fail(CtrlCall::messagesOf(exceptionInfo).join("; "));
+        // A value the archive cannot keep is skipped, as in a script; the rest is fed.
+        for (const CtrlSession::HandlerError &e : session.takeErrors()) {
+            QTextStream(stderr) << QString(
+                                       "zolt archive: %1: a value of %2 %3 is skipped: %4 (an archive keeps "
+                                       "true, false, numbers and texts that are not empty)\n")
+                                       .arg(e.location, s.dp, s.dpe, e.message);
+        }
     }
-    session.getThread().setLocation(latin1(file));
-    Args processArgs;
-    processArgs.val(new IntegerVar(id)).ref(exceptionInfo, "exceptionInfo");
-    if (session.callInt("ZoltStateArchiveProcess", &processArgs.list) != 0)
-        return fail(messages(exceptionInfo).join("; "));
+    session.getThread().setLocation(CtrlCall::latin1(file));
+    if (session.callInt("ZoltStateArchiveProcess", CtrlCall().val(id).ref(exceptionInfo, "exceptionInfo")) !=
+        0)
+        return fail(CtrlCall::messagesOf(exceptionInfo).join("; "));
 
     return hasAt ? printState(session, id, dp, at) : printAllTimes(session, id);
 }

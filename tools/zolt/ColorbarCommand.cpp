@@ -37,7 +37,10 @@ const char *const usageText =
     "  --labels             value labels along the bar\n"
     "  --size WxH           picture size in pixels, 10 to 10000 each\n"
     "  --out FILE.png       write the rendered bar as a PNG picture\n"
-    "  --convert VALUE      print the colour the scale gives for VALUE (one line each)\n";
+    "  --convert VALUE      print VALUE and the colour the scale gives for it, one line\n"
+    "                       each: 50 {255,255,0}\n"
+    "Exit status 0 when done, 1 when the plug-in or the picture fails, 2 for a usage\n"
+    "mistake (a colour name that does not exist is one).\n";
 
 constexpr int maxSide = 10000;
 
@@ -85,6 +88,12 @@ QString parseArguments(const QStringList &args, Options &options)
                 return QStringLiteral("--rule %1: '%2' is not a finite number").arg(text, rule.valueText);
             if (rule.colorText.isEmpty())
                 return QStringLiteral("--rule %1: colour missing").arg(text);
+            // The host hands the plug-in a colour only for a text it reads as one.
+            if (!ExternWidgetHost::colorFromText(rule.colorText).isValid())
+                return QStringLiteral(
+                           "--rule %1: no colour is named %2 (a Qt or web colour name such as "
+                           "green, darkBlue or orange, #rrggbb, or {r,g,b} / {r,g,b,a} from 0 to 255)")
+                    .arg(text, rule.colorText);
             for (const Rule &other : options.rules) {
                 if (other.value == rule.value)
                     return QStringLiteral("--rule %1: value already given by --rule %2")
@@ -190,14 +199,14 @@ int colorbar(const QStringList &args)
         }
     }
 
-    QStringList colours;
+    QStringList lines;
     for (const QString &valueText : options.converts) {
         QList<QVariant> values{valueText};
         error.clear();
         const QVariant colour = ExternWidgetHost::callMethod(ewo, QStringLiteral("convert"), values, error);
         if (!error.isEmpty())
             return fail(QStringLiteral("--convert %1: %2").arg(valueText, error));
-        colours.append(ExternWidgetHost::resultToText(colour));
+        lines.append(QStringLiteral("%1 %2").arg(valueText, ExternWidgetHost::resultToText(colour)));
     }
 
     if (!options.out.isEmpty()) {
@@ -208,8 +217,8 @@ int colorbar(const QStringList &args)
             return fail(QStringLiteral("cannot write %1").arg(options.out));
     }
     QTextStream out(stdout);
-    for (const QString &colour : colours)
-        out << colour << "\n";
+    for (const QString &line : lines)
+        out << line << "\n";
     return 0;
 }
 } // namespace

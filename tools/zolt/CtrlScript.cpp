@@ -1,13 +1,12 @@
 #include "CtrlScript.h"
 
+#include "CtrlCall.h"
 #include "CtrlSession.h"
 
 #include <AnyTypeVar.h>
 #include <BitVar.h>
-#include <CtrlExpr.h>
 #include <DynVar.h>
 #include <ErrHdl.h>
-#include <ExprList.h>
 #include <FloatVar.h>
 #include <FunctionListRec.h>
 #include <IntegerVar.h>
@@ -96,12 +95,6 @@ VariableType typeOf(const QString &word)
             return t.type;
     }
     return NO_VAR;
-}
-
-CharString latin1(const QString &text)
-{
-    const QByteArray bytes = text.toLatin1();
-    return CharString(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // Levels of dyns on the deepest path through value (an anytype adds none),
@@ -477,7 +470,7 @@ struct CtrlScript::Parser {
                 return nullptr;
         } else if (t.type == Token::String) {
             expr->kind = Expr::Literal;
-            expr->literal.reset(new TextVar(latin1(t.text)));
+            expr->literal.reset(new TextVar(CtrlCall::latin1(t.text)));
             ++pos;
         } else if (t.type == Token::Ident && (t.text == "true" || t.text == "false")) {
             expr->kind = Expr::Literal;
@@ -622,15 +615,15 @@ QString CtrlScript::location(int line) const
 
 void CtrlScript::report(int line, int code, const QString &function, const QString &message)
 {
-    ErrHdl::error(
-        ErrClass(PRIO_WARNING, ERR_CONTROL, code, latin1(location(line)), latin1(function), latin1(message)));
+    ErrHdl::error(ErrClass(PRIO_WARNING, ERR_CONTROL, code, CtrlCall::latin1(location(line)),
+                           CtrlCall::latin1(function), CtrlCall::latin1(message)));
 }
 
 void CtrlScript::run(QTextStream &stream)
 {
     out = &stream;
     for (const auto &stmt : statements) {
-        session.getThread().setLocation(latin1(location(stmt->line)));
+        session.getThread().setLocation(CtrlCall::latin1(location(stmt->line)));
         if (!stmt->expr)
             continue;
         std::unique_ptr<Variable> value = evaluate(*stmt->expr);
@@ -688,22 +681,22 @@ std::unique_ptr<Variable> CtrlScript::evaluate(const Expr &expr)
 
 std::unique_ptr<Variable> CtrlScript::callExtension(const Expr &expr)
 {
-    ExprList list;
+    CtrlCall call;
     for (std::size_t i = 0; i < expr.args.size(); ++i) {
         const Expr &arg = *expr.args[i];
         const bool byRef = i < expr.refs.size() && expr.refs[i];
-        const CharString text = latin1(arg.text);
+        const CharString text = CtrlCall::latin1(arg.text);
         if (byRef && arg.kind == Expr::VarRef) {
-            list.append(CtrlExpr::reference(arg.var, text));
+            call.ref(*arg.var, text);
         } else {
             std::unique_ptr<Variable> value = evaluate(arg);
             if (!value)
                 return nullptr;
-            list.append(CtrlExpr::constant(value.release(), text));
+            call.val(value.release(), text);
         }
     }
-    session.getThread().setLocation(latin1(location(expr.line)));
-    const Variable *result = session.getHost().call(expr.function, &list, session.getThread());
+    session.getThread().setLocation(CtrlCall::latin1(location(expr.line)));
+    const Variable *result = session.getHost().call(expr.function, call.list(), session.getThread());
     return std::unique_ptr<Variable>(result ? result->clone() : nullptr);
 }
 
@@ -801,8 +794,7 @@ QString CtrlScript::toJson(const Variable *value)
     case FLOAT_VAR:
         return jsonNumber(static_cast<const FloatVar *>(value)->getValue());
     case TEXT_VAR:
-        return CtrlSession::jsonString(
-            QString::fromLatin1(static_cast<const TextVar *>(value)->getValue().c_str()));
+        return CtrlSession::jsonString(CtrlCall::fromLatin1(static_cast<const TextVar *>(value)->getValue()));
     case TIME_VAR: {
         const TimeVar *t = static_cast<const TimeVar *>(value);
         const QDateTime dt =

@@ -1,13 +1,11 @@
 #include "CtrlSession.h"
 
-#include <CtrlExpr.h>
+#include "CtrlCall.h"
+
 #include <DynVar.h>
 #include <ErrHdl.h>
-#include <ExprList.h>
-#include <IntegerVar.h>
 #include <TextVar.h>
 
-#include <BitVar.h>
 #include <DataPool.h>
 
 #include <QCoreApplication>
@@ -17,8 +15,9 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdio>
 #include <dlfcn.h>
+
+#include <iterator>
 
 // The pool writes its dump files below the directory it loads from. To send
 // them elsewhere without writing into the configuration directory (which may
@@ -38,13 +37,24 @@ QString linkedZoltData()
         return QString();
     return QFile::decodeName(info.dli_fname);
 }
+
+// The files every configuration needs; the circular-machine format also
+// needs vacConfigFile. The extra survey file is optional.
+const char *const requiredFiles[] = {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoEqp.xml"};
+const char *const vacConfigFile = "zoltGeoVacConfig.xml";
 } // namespace
 
 CtrlSession::CtrlSession()
 {
-    ErrHdl::setListener([](const ErrClass &err) {
-        QTextStream err_(stderr);
-        err_ << errorJson(err) << "\n";
+    ErrHdl::setListener([this](const ErrClass &err) {
+        ++errorCount;
+        if (keep) {
+            keptErrors.append(HandlerError{CtrlCall::fromLatin1(err.getNote1()),
+                                           CtrlCall::fromLatin1(err.getNote2()),
+                                           CtrlCall::fromLatin1(err.getNote3()), err.getCode()});
+        } else {
+            QTextStream(stderr) << errorJson(err) << "\n";
+        }
     });
 }
 
@@ -90,37 +100,29 @@ bool CtrlSession::loadExtension(const QString &name, QString &error, QString *lo
     return true;
 }
 
-const Variable *CtrlSession::call(const QString &name, ExprList *args, bool *found)
+const Variable *CtrlSession::call(const char *name, CtrlCall &args, bool *found)
 {
-    return host.call(name.toStdString(), args, thread, found);
+    return args.call(host, name, &thread, found);
 }
 
-int CtrlSession::callInt(const QString &name, ExprList *args)
+int CtrlSession::callInt(const char *name, CtrlCall &args)
 {
-    const Variable *result = call(name, args);
-    if (!result || result->isA() != INTEGER_VAR)
-        return -1;
-    return static_cast<const IntegerVar *>(result)->getValue();
+    return args.run(host, name, &thread);
 }
 
-int CtrlSession::callInit(const QString &function, const QString &dir, QStringList &messages)
+int CtrlSession::callInt(const char *name)
 {
-    // The pool reads the path as UTF-8 bytes.
-    const QByteArray path = dir.toUtf8();
+    CtrlCall none;
+    return callInt(name, none);
+}
+
+int CtrlSession::callInit(const char *function, const QString &dir, QStringList &messages)
+{
     DynVar exceptionInfo(DYNTEXT_VAR);
-    ExprList args;
-    args.append(
-        CtrlExpr::constant(new TextVar(CharString(path.constData(), std::size_t(path.size()))), "pathName"));
-    args.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
-    const int result = callInt(function, &args);
-    const QString prefix = function + "(): ";
-    for (unsigned int i = 2; i <= exceptionInfo.getNumberOfItems(); i += 3) {
-        QString text =
-            QString::fromLatin1(static_cast<const TextVar *>(exceptionInfo.getAt(i))->getValue().c_str());
-        if (text.startsWith(prefix))
-            text.remove(0, prefix.size());
-        messages.append(text);
-    }
+    const int result = callInt(
+        function,
+        CtrlCall().val(new TextVar(CtrlCall::latin1(dir)), "pathName").ref(exceptionInfo, "exceptionInfo"));
+    messages += CtrlCall::messagesOf(exceptionInfo);
     return result;
 }
 
@@ -148,7 +150,16 @@ bool CtrlSession::loadConfiguration(const QString &dir, const QString &debugDir,
         loadDir = stage->dir.path();
         debugStage = std::move(stage);
     }
+    result.dirMissing = !QFileInfo(dir).isDir();
+    for (const char *file : requiredFiles) {
+        if (result.dirMissing || !QFileInfo::exists(QDir(dir).filePath(file)))
+            result.missingFiles.append(file);
+    }
     result.passive = callInit("ZoltEqpInitPassive", loadDir, result.passiveMessages);
+    // The format is known once the machine configuration file is read.
+    if (!result.dirMissing && DataPool::getInstance().isKyrFormat() &&
+        !QFileInfo::exists(QDir(dir).filePath(vacConfigFile)))
+        result.missingFiles.append(vacConfigFile);
     if (afterPassive)
         afterPassive();
     result.active = callInit("ZoltEqpInitActive", loadDir, result.activeMessages);
@@ -162,13 +173,27 @@ bool CtrlSession::loadConfiguration(const QString &dir, const QString &debugDir,
     return true;
 }
 
+QString CtrlSession::missingFilesLine(const QString &dir, const ConfigLoad &load)
+{
+    if (load.missingFiles.isEmpty())
+        return QString();
+    QString what;
+    if (load.dirMissing)
+        what = QFileInfo::exists(dir) ? QString("%1 is not a directory").arg(dir)
+                                      : QString("%1 does not exist").arg(dir);
+    else if (load.missingFiles.size() >= int(std::size(requiredFiles)))
+        what = QString("%1 holds no configuration").arg(dir);
+    else
+        what = QString("%1 lacks %2").arg(dir, load.missingFiles.join(", "));
+    return QString("%1: a configuration directory holds %2, %3 and %4, and %5 in the circular-machine format")
+        .arg(what, QLatin1String(requiredFiles[0]), QLatin1String(requiredFiles[1]),
+             QLatin1String(requiredFiles[2]), QLatin1String(vacConfigFile));
+}
+
 bool CtrlSession::setDebugModes(const QStringList &modes, QString &error)
 {
     for (const QString &mode : modes) {
-        ExprList call;
-        call.append(CtrlExpr::constant(new TextVar(latin1(mode)), "mode"));
-        call.append(CtrlExpr::constant(new BitVar(true), "flag"));
-        if (callInt("ZoltSetDebugMode", &call) != 1) {
+        if (callInt("ZoltSetDebugMode", CtrlCall().val(mode).val(true)) != 1) {
             error = QString("unknown debug mode %1").arg(mode);
             return false;
         }
@@ -176,25 +201,35 @@ bool CtrlSession::setDebugModes(const QStringList &modes, QString &error)
     return true;
 }
 
-void CtrlSession::keepErrors()
+QString CtrlSession::beyondLatin1(const QList<QPair<QString, QString>> &texts)
 {
-    ErrHdl::setListener([this](const ErrClass &err) {
-        keptErrors.append(QString("%1: %2").arg(QString::fromLatin1(err.getNote2().c_str()),
-                                                QString::fromLatin1(err.getNote3().c_str())));
-    });
+    for (const auto &text : texts) {
+        const QString character = CtrlCall::beyondLatin1(text.second);
+        if (!character.isEmpty())
+            return QString("%1 %2 holds '%3', which CTRL strings cannot carry: they are Latin-1")
+                .arg(text.first, text.second, character);
+    }
+    return QString();
 }
 
-QStringList CtrlSession::takeErrors()
+void CtrlSession::keepErrors()
 {
-    QStringList errors;
+    keep = true;
+}
+
+QList<CtrlSession::HandlerError> CtrlSession::takeErrors()
+{
+    QList<HandlerError> errors;
     errors.swap(keptErrors);
     return errors;
 }
 
-CharString CtrlSession::latin1(const QString &text)
+QStringList CtrlSession::describe(const QList<HandlerError> &errors)
 {
-    const QByteArray bytes = text.toLatin1();
-    return CharString(bytes.constData(), std::size_t(bytes.size()));
+    QStringList lines;
+    for (const HandlerError &e : errors)
+        lines.append(QString("%1: %2").arg(e.function, e.message));
+    return lines;
 }
 
 QString CtrlSession::jsonString(const QString &text)
@@ -234,7 +269,7 @@ QString CtrlSession::errorJson(const ErrClass &err)
 {
     return QString("{\"prio\":%1,\"type\":%2,\"code\":%3,\"notes\":[%4,%5,%6]}")
         .arg(QString::number(err.getPriority()), QString::number(err.getErrType()),
-             QString::number(err.getCode()), jsonString(QString::fromLatin1(err.getNote1().c_str())),
-             jsonString(QString::fromLatin1(err.getNote2().c_str())),
-             jsonString(QString::fromLatin1(err.getNote3().c_str())));
+             QString::number(err.getCode()), jsonString(CtrlCall::fromLatin1(err.getNote1())),
+             jsonString(CtrlCall::fromLatin1(err.getNote2())),
+             jsonString(CtrlCall::fromLatin1(err.getNote3())));
 }

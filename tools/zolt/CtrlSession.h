@@ -1,18 +1,22 @@
 #pragma once
 // What every command of the tool that talks to a CTRL extension shares: the
 // host, one script thread, the library search path, and the platform's error
-// handler printing each error as one JSON line on standard error.
+// handler, which prints each error as one JSON line on standard error (what
+// `zolt run` shows, as the platform's log would) or keeps them for a command
+// to report in its own words.
 #include <CtrlHost.h>
 #include <CtrlThread.h>
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
 
+class CtrlCall;
 class ErrClass;
-class ExprList;
 class Variable;
 
 class CtrlSession
@@ -31,15 +35,16 @@ public:
     // model through its classes see what the functions loaded.
     bool loadExtension(const QString &name, QString &error, QString *path = nullptr);
 
-    // Calls an extension function; null (found false) when no loaded extension has it.
-    const Variable *call(const QString &name, ExprList *args, bool *found = nullptr);
-    // As call, for the int every function of the extensions returns; -1 when there is no int.
-    int callInt(const QString &name, ExprList *args);
+    // Calls an extension function with the call's arguments on the session's
+    // thread; null (found false) when no loaded extension has it.
+    const Variable *call(const char *name, CtrlCall &args, bool *found = nullptr);
+    // As call, for the int every function returns; CtrlCall::noResult when there is none.
+    int callInt(const char *name, CtrlCall &args);
+    int callInt(const char *name);
 
     // Calls an initialisation function of ZoltData, FUNCTION(pathName, exceptionInfo),
-    // and returns its result (-1 when it gives none) with the messages of its
-    // exceptionInfo triples, without the "FUNCTION(): " prefix.
-    int callInit(const QString &function, const QString &dir, QStringList &messages);
+    // and returns its result with the messages of its exceptionInfo.
+    int callInit(const char *function, const QString &dir, QStringList &messages);
 
     // Result of loading a configuration directory, both phases.
     struct ConfigLoad {
@@ -47,6 +52,10 @@ public:
         int active = -1;
         QStringList passiveMessages;
         QStringList activeMessages;
+        // The files a configuration needs that the directory lacks; the
+        // whole list when the directory itself is missing.
+        QStringList missingFiles;
+        bool dirMissing = false;
         bool succeeded() const { return passive > 0 && active == 1; }
     };
     // Passive, then active load of dir through ZoltData (loaded before). The
@@ -56,13 +65,32 @@ public:
     // debugDir cannot be prepared. afterPassive (when given) runs between the phases.
     bool loadConfiguration(const QString &dir, const QString &debugDir, ConfigLoad &result, QString &error,
                            const std::function<void()> &afterPassive = {});
+    // One plain line on a load that failed because files are missing, naming
+    // the files a configuration needs; empty when none is missing.
+    static QString missingFilesLine(const QString &dir, const ConfigLoad &load);
     // Switches ZoltData's debug areas on; false with error naming an unknown one.
     bool setDebugModes(const QStringList &modes, QString &error);
 
-    // Errors of the platform's handler are kept ("<function>: <message>")
-    // instead of printed, for commands that report them in one document.
+    // Texts the tool hands to the CTRL functions, each with what it is
+    // ("the configuration directory"). Empty when Latin-1 carries them all;
+    // else one message about the first that it cannot.
+    static QString beyondLatin1(const QList<QPair<QString, QString>> &texts);
+
+    // An error that reached the platform's handler.
+    struct HandlerError {
+        QString location;
+        QString function;
+        QString message;
+        int code = 0;
+    };
+    // Errors of the platform's handler are kept instead of printed, for
+    // commands that report them in their own words.
     void keepErrors();
-    QStringList takeErrors();
+    QList<HandlerError> takeErrors();
+    // "<function>: <message>" of each, as a JSON document lists them.
+    static QStringList describe(const QList<HandlerError> &errors);
+    // How many errors reached the handler since the session began.
+    int getErrorCount() const { return errorCount; }
 
     CtrlHost &getHost() { return host; }
     CtrlThread &getThread() { return thread; }
@@ -72,13 +100,13 @@ public:
     // A JSON string literal of a text (quotes and escapes included).
     static QString jsonString(const QString &text);
 
-    static CharString latin1(const QString &text);
-
 private:
     struct DebugStage;
 
     CtrlHost host;
     CtrlThread thread;
-    QStringList keptErrors;
+    QList<HandlerError> keptErrors;
+    bool keep = false;
+    int errorCount = 0;
     std::unique_ptr<DebugStage> debugStage;
 };

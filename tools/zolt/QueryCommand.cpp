@@ -1,15 +1,13 @@
 // zolt query DIR WHAT...: loads a configuration directory and asks the model
 // one question, all through the ZoltData CTRL functions.
+#include "CtrlCall.h"
 #include "CtrlSession.h"
 #include "ZoltCommand.h"
 
-#include "MainPart.h"
 #include "Sector.h"
 
 #include <BitVar.h>
-#include <CtrlExpr.h>
 #include <DynVar.h>
-#include <ExprList.h>
 #include <FloatVar.h>
 #include <IntegerVar.h>
 #include <TextVar.h>
@@ -17,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace
@@ -37,34 +36,19 @@ const char *const usageText =
     "  sector-location EQP     vacuum type, sectors, main part and border flag of an item\n"
     "  distance EQP            position of an item along its line\n"
     "  --json                  print one JSON document: results, messages, status\n"
-    "Messages of the load go to standard error. Exit status 1 when the load fails or a\n"
-    "name does not exist, 2 for a usage mistake.\n";
-
-QString text(const Variable &v)
-{
-    return QString::fromLatin1(v.formatValue().c_str());
-}
-
-DynVar *dynOf(const QStringList &names)
-{
-    DynVar *dyn = new DynVar(DYNTEXT_VAR);
-    for (const QString &name : names)
-        dyn->append(TextVar(CtrlSession::latin1(name)));
-    return dyn;
-}
-
-QStringList texts(const DynVar &dyn)
-{
-    QStringList list;
-    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
-        list.append(text(*dyn.getAt(i)));
-    return list;
-}
+    "Messages of the load go to standard error. Exit status 1 when the load fails, a\n"
+    "name does not exist or holds a character beyond Latin-1 (CTRL strings cannot\n"
+    "carry it), 2 for a usage mistake.\n";
 
 // Floats as the functions' other outputs print them: 6 significant digits.
 double rounded(const FloatVar &v)
 {
     return QString::number(v.getValue(), 'g', 6).toDouble();
+}
+
+QString text(const Variable &v)
+{
+    return CtrlCall::fromLatin1(v.formatValue());
 }
 
 // The answer of one question: lines for the text output, a value for JSON.
@@ -77,83 +61,98 @@ struct Answer {
 Answer ask(CtrlSession &session, const QString &what, const QStringList &names)
 {
     Answer a;
-    ExprList call;
     if (what == "main-parts" || what == "sectors" || what == "devices") {
         DynVar result(DYNTEXT_VAR);
         if (what == "main-parts") {
-            call.append(CtrlExpr::reference(&result, "mainParts"));
-            a.rc = session.callInt("ZoltGetAllMainParts", &call);
+            a.rc = session.callInt("ZoltGetAllMainParts", CtrlCall().ref(result, "mainParts"));
+        } else if (what == "sectors") {
+            a.rc = session.callInt("ZoltGetSectorsOfMainParts", CtrlCall().val(names).ref(result, "sectors"));
         } else {
-            call.append(CtrlExpr::constant(dynOf(names), what == "sectors" ? "mainParts" : "sectors"));
-            call.append(CtrlExpr::reference(&result, what == "sectors" ? "sectors" : "devices"));
-            a.rc = session.callInt(
-                what == "sectors" ? "ZoltGetSectorsOfMainParts" : "ZoltGetDevicesAtSectors", &call);
+            a.rc = session.callInt("ZoltGetDevicesAtSectors", CtrlCall().val(names).ref(result, "devices"));
         }
-        a.lines = texts(result);
+        a.lines = CtrlCall::stringsOf(result);
         a.value = QJsonArray::fromStringList(a.lines);
     } else if (what == "natures") {
         DynVar natures(DYNTEXT_VAR), counts(DYNINTEGER_VAR);
-        call.append(CtrlExpr::constant(dynOf(names), "sectors"));
-        call.append(CtrlExpr::reference(&natures, "natures"));
-        call.append(CtrlExpr::reference(&counts, "counts"));
-        a.rc = session.callInt("ZoltGetDeviceNatureCountsAtSectors", &call);
+        a.rc = session.callInt("ZoltGetDeviceNatureCountsAtSectors",
+                               CtrlCall().val(names).ref(natures, "natures").ref(counts, "counts"));
+        const QStringList natureList = CtrlCall::stringsOf(natures);
+        const QList<int> countList = CtrlCall::intsOf(counts);
         QJsonArray list;
-        for (unsigned int i = 1; i <= natures.getNumberOfItems(); ++i) {
-            a.lines.append(text(*natures.getAt(i)) + " " + text(*counts.getAt(i)));
-            list.append(QJsonObject{{"nature", text(*natures.getAt(i))},
-                                    {"count", static_cast<const IntegerVar *>(counts.getAt(i))->getValue()}});
+        for (int i = 0; i < natureList.size() && i < countList.size(); ++i) {
+            a.lines.append(QString("%1 %2").arg(natureList[i], QString::number(countList[i])));
+            list.append(QJsonObject{{"nature", natureList[i]}, {"count", countList[i]}});
         }
         a.value = list;
+    } else if (what == "location") {
+        TextVar partition;
+        FloatVar coord;
+        a.rc = session.callInt(
+            "ZoltEqpLocation",
+            CtrlCall().val(names.first()).ref(partition, "surveyPartition").ref(coord, "coord"));
+        a.lines.append(text(partition) + " " + QString::number(rounded(coord), 'g', 6));
+        a.value = QJsonObject{{"partition", text(partition)}, {"coord", rounded(coord)}};
+    } else if (what == "sector-location") {
+        IntegerVar vac;
+        TextVar sector1, sector2, mainPart;
+        BitVar isBorder;
+        a.rc = session.callInt("ZoltEqpSectorLocation", CtrlCall()
+                                                            .val(names.first())
+                                                            .ref(vac, "vac")
+                                                            .ref(sector1, "sector1")
+                                                            .ref(sector2, "sector2")
+                                                            .ref(mainPart, "mainPart")
+                                                            .ref(isBorder, "isBorder"));
+        const QString border = isBorder.getValue() ? "true" : "false";
+        a.lines << "vacType: " + text(vac) << "sector1: " + text(sector1) << "sector2: " + text(sector2)
+                << "mainPart: " + text(mainPart) << "isBorder: " + border;
+        a.value = QJsonObject{{"vacType", vac.getValue()},
+                              {"sector1", text(sector1)},
+                              {"sector2", text(sector2)},
+                              {"mainPart", text(mainPart)},
+                              {"isBorder", isBorder.getValue()}};
     } else {
-        call.append(CtrlExpr::constant(new TextVar(CtrlSession::latin1(names.first())), "eqpName"));
-        if (what == "location") {
-            TextVar partition;
-            FloatVar coord;
-            call.append(CtrlExpr::reference(&partition, "surveyPartition"));
-            call.append(CtrlExpr::reference(&coord, "coord"));
-            a.rc = session.callInt("ZoltEqpLocation", &call);
-            a.lines.append(text(partition) + " " + QString::number(rounded(coord), 'g', 6));
-            a.value = QJsonObject{{"partition", text(partition)}, {"coord", rounded(coord)}};
-        } else if (what == "sector-location") {
-            IntegerVar vac;
-            TextVar sector1, sector2, mainPart;
-            BitVar isBorder;
-            call.append(CtrlExpr::reference(&vac, "vac"));
-            call.append(CtrlExpr::reference(&sector1, "sector1"));
-            call.append(CtrlExpr::reference(&sector2, "sector2"));
-            call.append(CtrlExpr::reference(&mainPart, "mainPart"));
-            call.append(CtrlExpr::reference(&isBorder, "isBorder"));
-            a.rc = session.callInt("ZoltEqpSectorLocation", &call);
-            const QString border = isBorder.getValue() ? "true" : "false";
-            a.lines << "vacType: " + text(vac) << "sector1: " + text(sector1) << "sector2: " + text(sector2)
-                    << "mainPart: " + text(mainPart) << "isBorder: " + border;
-            a.value = QJsonObject{{"vacType", vac.getValue()},
-                                  {"sector1", text(sector1)},
-                                  {"sector2", text(sector2)},
-                                  {"mainPart", text(mainPart)},
-                                  {"isBorder", isBorder.getValue()}};
-        } else {
-            FloatVar distance;
-            call.append(CtrlExpr::reference(&distance, "distance"));
-            a.rc = session.callInt("ZoltEqpAccessPointDistance", &call);
-            a.lines.append(QString::number(rounded(distance), 'g', 6));
-            a.value = rounded(distance);
-        }
+        FloatVar distance;
+        a.rc = session.callInt("ZoltEqpAccessPointDistance",
+                               CtrlCall().val(names.first()).ref(distance, "distance"));
+        a.lines.append(QString::number(rounded(distance), 'g', 6));
+        a.value = rounded(distance);
     }
     return a;
 }
 
 // The functions pass over sector names they do not know; a question about a
 // name that does not exist must not look answered.
-QString unknownName(const QString &what, const QStringList &names)
+QString unknownSector(const QString &what, const QStringList &names, const QString &dir)
 {
+    if (what != "devices" && what != "natures")
+        return QString();
     for (const QString &name : names) {
-        if (what == "sectors" && !MainPart::find(name))
-            return QString("unknown main part <%1>").arg(name);
-        if ((what == "devices" || what == "natures") && !Sector::find(name))
-            return QString("unknown sector <%1>").arg(name);
+        if (!Sector::find(name))
+            return QString(
+                       "no sector named %1; `zolt query %2 sectors MAINPART...` lists the sectors of main "
+                       "parts")
+                .arg(name, dir);
     }
     return QString();
+}
+
+// One plain line for an error the functions sent to the platform's handler:
+// an unknown name gets a hint at the question that lists the names.
+QString plainLine(const CtrlSession::HandlerError &error, const QString &dir)
+{
+    static const QRegularExpression unknownEqp("^Unknown eqp '(.*)'$");
+    static const QRegularExpression unknownMainPart("^Unknown main part <(.*)>$");
+    QRegularExpressionMatch m = unknownEqp.match(error.message);
+    if (m.hasMatch())
+        return QString(
+                   "no equipment named %1; `zolt query %2 devices SECTOR...` lists the devices of sectors")
+            .arg(m.captured(1), dir);
+    m = unknownMainPart.match(error.message);
+    if (m.hasMatch())
+        return QString("no main part named %1; `zolt query %2 main-parts` lists them")
+            .arg(m.captured(1), dir);
+    return QString("%1: %2").arg(error.function, error.message);
 }
 
 int query(const QStringList &args)
@@ -190,37 +189,53 @@ int query(const QStringList &args)
         return 2;
     }
 
+    QList<QPair<QString, QString>> handed{{"the configuration directory", dir}};
+    for (const QString &name : names)
+        handed.append({"the name", name});
+    const QString uncarried = CtrlSession::beyondLatin1(handed);
+    if (!uncarried.isEmpty()) {
+        err << "zolt query: " << uncarried << "\n";
+        return 1;
+    }
+
     CtrlSession session;
     session.getThread().setLocation("zolt query");
+    session.keepErrors();
     QString why;
     if (!session.loadExtension("ZoltData", why)) {
         err << "zolt query: " << why << "\n";
         return 1;
     }
-    if (json)
-        session.keepErrors();
     CtrlSession::ConfigLoad load;
     session.loadConfiguration(dir, QString(), load, why);
     QStringList messages = load.passiveMessages + load.activeMessages;
 
     QString problem;
     Answer answer;
+    QList<CtrlSession::HandlerError> errors;
     if (!load.succeeded()) {
         problem = QString("cannot load %1 (passive %2, active %3)")
                       .arg(dir, QString::number(load.passive), QString::number(load.active));
+        const QString missing = CtrlSession::missingFilesLine(dir, load);
+        if (!missing.isEmpty())
+            problem = QString("%1: %2").arg(problem, missing);
     } else {
-        problem = unknownName(what, names);
+        problem = unknownSector(what, names, dir);
         if (problem.isEmpty()) {
             answer = ask(session, what, names);
             // The functions report unknown names through the platform's error handler.
-            if (answer.rc < 0)
+            errors = session.takeErrors();
+            if (!errors.isEmpty())
+                problem = plainLine(errors.first(), dir);
+            else if (answer.rc < 0)
                 problem = QString("no answer to %1").arg(positional.mid(1).join(' '));
         }
     }
+    errors += session.takeErrors();
     const int status = problem.isEmpty() ? 0 : 1;
 
     if (json) {
-        messages += session.takeErrors();
+        messages += CtrlSession::describe(errors);
         if (!problem.isEmpty())
             messages.append(problem);
         QJsonObject doc{{"dir", dir},

@@ -1,32 +1,27 @@
 // zolt synoptic: builds the synoptic panel of a main part or a sector range
 // through the ZoltData synoptic functions, as a panel script does, and
 // renders a preview of the panel file with the device widgets the panel
-// would place.
+// would place. Three steps: load the configuration, build the panel, preview it.
+#include "CtrlCall.h"
 #include "CtrlSession.h"
 #include "ZoltCommand.h"
 
-#include "DataPool.h"
-#include "Eqp.h"
 #include "EqpWidget.h"
-#include "EqpWidgetSet.h"
-#include "Sector.h"
+#include "SynWidgetPlacement.h"
+#include "Synoptic.h"
 
 #include "PanelColorTable.h"
 #include "PanelDocument.h"
 #include "PanelRenderer.h"
 
-#include <AnyTypeVar.h>
 #include <BitVar.h>
-#include <CtrlExpr.h>
 #include <DynVar.h>
-#include <ExprList.h>
 #include <IntegerVar.h>
 #include <TextVar.h>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,7 +32,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace
 {
@@ -56,15 +50,15 @@ const char *const usageText =
     "  --main-part NAME      the area: one main part\n"
     "  --sectors FIRST LAST  the area: the sectors from FIRST to LAST\n"
     "  --types NATURE,...    device natures drawn (sector border devices are drawn anyway);\n"
-    "                        default: every nature the area holds\n"
+    "                        each must be a nature the area holds. Default: every one\n"
     "  --alternative         prefer the alternative widgets of the devices\n"
     "  --font FAMILY,SIZE,WEIGHT  font of the panel texts (default DejaVu Sans,8,50;\n"
     "                        weight 0 to 99)\n"
-    "  --out DIR             directory of the panel file (default: the current one;\n"
-    "                        created if missing)\n"
+    "  --out DIR             directory of the panel file, created if missing (default: a\n"
+    "                        new folder zolt-synoptic-XXXXXX in the temporary folder, kept)\n"
     "  --view X,Y,W,H        also print the device widget rows of that panel rectangle\n"
     "  --png FILE            write a PNG preview of the panel, device widgets as boxes\n"
-    "  --svg FILE            write an SVG preview\n"
+    "  --svg FILE            write an SVG preview (both create their folder if missing)\n"
     "  --colors FILE         colour table of the preview instead of the built-in one:\n"
     "                        one NAME {r,g,b} a line\n"
     "  --scale F             preview pixels per panel pixel, 0.1 to 10 (default 1)\n"
@@ -73,7 +67,8 @@ const char *const usageText =
     "  --json                print one JSON document: panel, natures, rows, pictures,\n"
     "                        messages, status\n"
     "Prints the panel file and the natures found. Exit status 1 when the load, the\n"
-    "area, the build or a picture fails, 2 for a usage mistake.\n";
+    "area, the build or a picture fails, or a name or folder holds a character beyond\n"
+    "Latin-1 (CTRL strings cannot carry it), 2 for a usage mistake.\n";
 
 struct Options {
     QString dir;
@@ -85,7 +80,7 @@ struct Options {
     QString fontFamily = "DejaVu Sans";
     int fontSize = 8;
     int fontWeight = 50;
-    QString outDir = ".";
+    QString outDir; // empty: a folder of its own below the temporary folder
     QRect view;
     bool haveView = false;
     QString png, svg, colors;
@@ -126,7 +121,6 @@ bool parseInts(const QString &text, int count, QList<int> &values)
     }
     return true;
 }
-
 // Empty on success, else the usage mistake.
 QString parseArguments(const QStringList &args, Options &o)
 {
@@ -212,47 +206,9 @@ QString parseArguments(const QStringList &args, Options &o)
     return QString();
 }
 
-// The messages of exceptionInfo triples ("ERROR", "Function(): message", ""),
-// without the function prefix.
-QStringList messagesOf(const DynVar &exceptionInfo)
-{
-    static const QRegularExpression prefix("^\\w+\\(\\): ");
-    QStringList messages;
-    for (unsigned int i = 2; i <= exceptionInfo.getNumberOfItems(); i += 3)
-        messages.append(QString::fromLatin1(exceptionInfo.getAt(i)->formatValue().c_str()).remove(prefix));
-    return messages;
-}
-
-QStringList textsOf(const DynVar &dyn)
-{
-    QStringList list;
-    for (unsigned int i = 1; i <= dyn.getNumberOfItems(); ++i)
-        list.append(QString::fromLatin1(dyn.getAt(i)->formatValue().c_str()));
-    return list;
-}
-
-DynVar *dynOf(const QStringList &texts)
-{
-    DynVar *dyn = new DynVar(DYNTEXT_VAR);
-    for (const QString &t : texts)
-        dyn->append(TextVar(CtrlSession::latin1(t)));
-    return dyn;
-}
-
-const Variable *held(const Variable *v)
-{
-    return v && v->isA() == ANYTYPE_VAR ? static_cast<const AnyTypeVar *>(v)->getVar() : v;
-}
-
-QString textAt(const DynVar &row, unsigned int i)
-{
-    const Variable *v = held(row.getAt(i));
-    return v ? QString::fromLatin1(v->formatValue().c_str()) : QString();
-}
-
 int intAt(const DynVar &row, unsigned int i)
 {
-    const Variable *v = held(row.getAt(i));
+    const Variable *v = CtrlCall::held(row.getAt(i));
     return v && v->isA() == INTEGER_VAR ? static_cast<const IntegerVar *>(v)->getValue() : 0;
 }
 
@@ -265,24 +221,19 @@ public:
     {
         if (id > 0) {
             DynVar exceptionInfo(DYNTEXT_VAR);
-            ExprList call;
-            call.append(CtrlExpr::constant(new IntegerVar(id), "id"));
-            call.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
-            session.callInt("ZoltSynRelease", &call);
+            session.callInt("ZoltSynRelease", CtrlCall().val(id).ref(exceptionInfo, "exceptionInfo"));
         }
     }
     Instance(const Instance &) = delete;
     Instance &operator=(const Instance &) = delete;
 
+    int getId() const { return id; }
+
     bool create(const QString &outPath, const Options &o, QString &error)
     {
-        ExprList call;
-        call.append(CtrlExpr::constant(new TextVar(CtrlSession::latin1(outPath)), "outPanelPath"));
-        call.append(CtrlExpr::constant(new IntegerVar(1), "panelUiNumber"));
-        call.append(CtrlExpr::constant(new TextVar(CtrlSession::latin1(o.fontFamily)), "fontFamilyName"));
-        call.append(CtrlExpr::constant(new IntegerVar(o.fontSize), "fontSize"));
-        call.append(CtrlExpr::constant(new IntegerVar(o.fontWeight), "fontWeight"));
-        id = session.callInt("ZoltSynCreate", &call);
+        id = session.callInt(
+            "ZoltSynCreate",
+            CtrlCall().val(outPath).val(1).val(o.fontFamily).val(o.fontSize).val(o.fontWeight));
         if (id <= 0)
             error = "no synoptic instance could be created";
         return id > 0;
@@ -291,19 +242,16 @@ public:
     bool setArea(const Options &o, QStringList &messages)
     {
         DynVar exceptionInfo(DYNTEXT_VAR);
-        ExprList call;
-        call.append(CtrlExpr::constant(new IntegerVar(id), "id"));
-        if (!o.mainPart.isNull()) {
-            call.append(CtrlExpr::constant(new TextVar(CtrlSession::latin1(o.mainPart)), "mainPartName"));
-        } else {
-            call.append(
-                CtrlExpr::constant(new TextVar(CtrlSession::latin1(o.firstSector)), "firstSectorName"));
-            call.append(CtrlExpr::constant(new TextVar(CtrlSession::latin1(o.lastSector)), "lastSectorName"));
-        }
-        call.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
+        CtrlCall call;
+        call.val(id);
+        if (!o.mainPart.isNull())
+            call.val(o.mainPart);
+        else
+            call.val(o.firstSector).val(o.lastSector);
+        call.ref(exceptionInfo, "exceptionInfo");
         const int rc =
-            session.callInt(o.mainPart.isNull() ? "ZoltSynSetAreaSectors" : "ZoltSynSetAreaMainPart", &call);
-        messages += messagesOf(exceptionInfo);
+            session.callInt(o.mainPart.isNull() ? "ZoltSynSetAreaSectors" : "ZoltSynSetAreaMainPart", call);
+        messages += CtrlCall::messagesOf(exceptionInfo);
         return rc == 0;
     }
 
@@ -312,46 +260,46 @@ public:
     {
         DynVar allTypeNames(DYNTEXT_VAR), exceptionInfo(DYNTEXT_VAR);
         TextVar panelFileName;
-        ExprList call;
-        call.append(CtrlExpr::constant(new IntegerVar(id), "id"));
-        call.append(CtrlExpr::constant(dynOf(types), "typeNames"));
-        call.append(CtrlExpr::constant(new BitVar(alternative), "alternativeWidget"));
-        call.append(CtrlExpr::reference(&allTypeNames, "allTypeNames"));
-        call.append(CtrlExpr::reference(&panelFileName, "panelFileName"));
-        call.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
-        const int rc = session.callInt("ZoltSynBuild", &call);
-        messages += messagesOf(exceptionInfo);
-        natures = textsOf(allTypeNames);
+        const int rc = session.callInt("ZoltSynBuild", CtrlCall()
+                                                           .val(id)
+                                                           .val(types)
+                                                           .val(alternative)
+                                                           .ref(allTypeNames, "allTypeNames")
+                                                           .ref(panelFileName, "panelFileName")
+                                                           .ref(exceptionInfo, "exceptionInfo"));
+        messages += CtrlCall::messagesOf(exceptionInfo);
+        natures = CtrlCall::stringsOf(allTypeNames);
         natures.removeDuplicates();
         std::sort(natures.begin(), natures.end());
-        return rc == 0 ? QString::fromLatin1(panelFileName.getValue().c_str()) : QString();
+        return rc == 0 ? CtrlCall::fromLatin1(panelFileName.getValue()) : QString();
     }
 
     // Rows of the items whose visibility the rectangle changes.
     bool view(const QRect &rect, QList<WidgetRow> &rows, QStringList &messages)
     {
         DynVar widgetList(DYNDYNANYTYPE_VAR), exceptionInfo(DYNTEXT_VAR);
-        ExprList call;
-        call.append(CtrlExpr::constant(new IntegerVar(id), "id"));
-        call.append(CtrlExpr::constant(new IntegerVar(rect.x()), "x"));
-        call.append(CtrlExpr::constant(new IntegerVar(rect.y()), "y"));
-        call.append(CtrlExpr::constant(new IntegerVar(rect.width()), "width"));
-        call.append(CtrlExpr::constant(new IntegerVar(rect.height()), "height"));
-        call.append(CtrlExpr::reference(&widgetList, "widgetList"));
-        call.append(CtrlExpr::reference(&exceptionInfo, "exceptionInfo"));
-        const int rc = session.callInt("ZoltSynSetViewArea", &call);
-        messages += messagesOf(exceptionInfo);
+        const int rc = session.callInt("ZoltSynSetViewArea", CtrlCall()
+                                                                 .val(id)
+                                                                 .val(rect.x())
+                                                                 .val(rect.y())
+                                                                 .val(rect.width())
+                                                                 .val(rect.height())
+                                                                 .ref(widgetList, "widgetList")
+                                                                 .ref(exceptionInfo, "exceptionInfo"));
+        messages += CtrlCall::messagesOf(exceptionInfo);
         for (unsigned int i = 1; i <= widgetList.getNumberOfItems(); ++i) {
-            const Variable *item = held(widgetList.getAt(i));
+            const Variable *item = CtrlCall::held(widgetList.getAt(i));
             if (!item || item->isA() != DYNANYTYPE_VAR)
                 continue;
             const DynVar &row = *static_cast<const DynVar *>(item);
-            const Variable *visible = held(row.getAt(2));
-            rows.append(WidgetRow{textAt(row, 1),
+            const QStringList texts = CtrlCall::stringsOf(row);
+            if (texts.size() < 8)
+                continue;
+            const Variable *visible = CtrlCall::held(row.getAt(2));
+            rows.append(WidgetRow{texts[0],
                                   visible && visible->isA() == BIT_VAR &&
                                       static_cast<const BitVar *>(visible)->getValue(),
-                                  intAt(row, 3), intAt(row, 4), textAt(row, 5), textAt(row, 6),
-                                  textAt(row, 7), textAt(row, 8)});
+                                  intAt(row, 3), intAt(row, 4), texts[4], texts[5], texts[6], texts[7]});
         }
         return rc == 0;
     }
@@ -361,68 +309,37 @@ private:
     int id = 0;
 };
 
-// Widget sizes are not in the rows: the rows name the device and the
-// widget's reference panel, and the model's widget sets (read through the
-// library's classes, the same copy the functions use) give the widget of
-// that panel. The generator picks widgets only through the sets' best-widget
-// lookups, so trying those finds the one it drew.
-class WidgetBoxes
+// The device widgets of the built panel as the generator placed them, each
+// drawn as a box of its widget's size. The tool calls the functions through
+// the copy of ZoltData it links, so the instance the functions built is
+// there to ask.
+QList<PanelDeviceBox> deviceBoxes(int instanceId, QStringList &warnings)
 {
-public:
-    bool box(const WidgetRow &row, PanelDeviceBox &box)
-    {
-        const EqpWidget *w = widget(row);
-        if (!w)
-            return false;
-        box.rect = QRect(row.x + w->getInWidgetOffsetX(), row.y + w->getInWidgetOffsetY(), w->getWidth(),
-                         w->getHeight());
-        box.name = row.eqp;
-        box.joint = box.rect.topLeft() + QPoint(w->getConnLineX(), w->getConnLineY());
+    QList<PanelDeviceBox> boxes;
+    Synoptic *synoptic = Synoptic::find(instanceId);
+    if (!synoptic) {
+        warnings.append(
+            QString("the synoptic instance %1 is gone: no device widget is drawn").arg(instanceId));
+        return boxes;
+    }
+    int unsized = 0;
+    for (const SynWidgetPlacement &placement : synoptic->widgetPlacements()) {
+        if (!placement.widget) {
+            ++unsized;
+            continue;
+        }
+        PanelDeviceBox box;
+        box.rect = QRect(placement.rect.topLeft(),
+                         QSize(placement.widget->getWidth(), placement.widget->getHeight()));
+        box.name = placement.eqpName;
+        box.joint = placement.joint;
         box.hasJoint = true;
-        return true;
+        boxes.append(box);
     }
-
-private:
-    const Eqp *device(const QString &name)
-    {
-        if (const Eqp *eqp = DataPool::getInstance().findEqpByName(name))
-            return eqp;
-        // Sector devices are not in the name dictionary.
-        if (!sectorDevicesRead) {
-            for (const Sector *sector : Sector::getDict()) {
-                if (sector->getEqp())
-                    sectorDevices.insert(sector->getEqp()->getName(), sector->getEqp());
-            }
-            sectorDevicesRead = true;
-        }
-        return sectorDevices.value(name);
-    }
-
-    const EqpWidget *widget(const WidgetRow &row)
-    {
-        const Eqp *eqp = device(row.eqp);
-        if (!eqp)
-            return nullptr;
-        const QString &set = eqp->getWidgetSetName();
-        for (bool alternative : {false, true}) {
-            for (EqpWidget::VerticalPosition position :
-                 {EqpWidget::OnLine, EqpWidget::AboveLine, EqpWidget::BelowLine}) {
-                const EqpWidget *w = EqpWidgetSet::getWidget(set, position, alternative);
-                if (w && w->getFileName() == row.panel)
-                    return w;
-            }
-            for (bool reverse : {false, true}) {
-                const EqpWidget *w = EqpWidgetSet::getWidget(set, reverse, alternative);
-                if (w && w->getFileName() == row.panel)
-                    return w;
-            }
-        }
-        return nullptr;
-    }
-
-    QHash<QString, const Eqp *> sectorDevices;
-    bool sectorDevicesRead = false;
-};
+    if (unsized > 0)
+        warnings.append(QString("%1 device widgets of unknown size are not drawn").arg(unsized));
+    return boxes;
+}
 
 QJsonObject rowJson(const WidgetRow &r)
 {
@@ -438,8 +355,8 @@ QJsonObject rowJson(const WidgetRow &r)
 
 // Renders the panel file with the device boxes; false with error on failure.
 // Unknown colours and shape types are added to warnings.
-bool preview(const Options &o, const PanelDocument &document, const QList<PanelDeviceBox> &boxes,
-             const PanelColorTable &colors, QStringList &warnings, QString &error)
+bool render(const Options &o, const PanelDocument &document, const QList<PanelDeviceBox> &boxes,
+            const PanelColorTable &colors, QStringList &warnings, QString &error)
 {
     for (const QString &type : document.getSkippedTypes())
         warnings.append(QString("shapes of type %1 are not drawn in the preview").arg(type));
@@ -531,6 +448,129 @@ int finish(const Options &o, const Report &r)
     return 0;
 }
 
+// The functions' message about a name that does not exist, with a hint at
+// the question that lists the names.
+QString withHint(const QString &message, const QString &dir)
+{
+    if (message.startsWith("Unknown main part <"))
+        return QString("%1; `zolt query %2 main-parts` lists the main parts").arg(message, dir);
+    if (message.startsWith("Unknown first sector <") || message.startsWith("Unknown last sector <"))
+        return QString("%1; `zolt query %2 sectors MAINPART...` lists the sectors of main parts")
+            .arg(message, dir);
+    return message;
+}
+
+// The directory given (created if missing), else a new folder of its own
+// below the system's temporary folder, which stays after the run.
+bool prepareOutDir(Options &o, QString &problem)
+{
+    if (!o.outDir.isEmpty()) {
+        if (QDir().mkpath(o.outDir) && QFileInfo(o.outDir).isWritable())
+            return true;
+        problem = QString("cannot write to the output directory %1").arg(o.outDir);
+        return false;
+    }
+    QTemporaryDir own(QDir::temp().filePath("zolt-synoptic-XXXXXX"));
+    if (!own.isValid()) {
+        problem = QString("cannot make a folder in %1: %2").arg(QDir::tempPath(), own.errorString());
+        return false;
+    }
+    own.setAutoRemove(false);
+    o.outDir = own.path();
+    return true;
+}
+
+// Step 1: the configuration, loaded through the ZoltData functions.
+bool loadStep(CtrlSession &session, const Options &o, Report &r)
+{
+    CtrlSession::ConfigLoad load;
+    if (!session.loadConfiguration(o.dir, o.debugDir, load, r.problem))
+        return false;
+    r.messages = load.passiveMessages + load.activeMessages;
+    if (load.succeeded())
+        return true;
+    r.problem = QString("cannot load %1 (passive %2, active %3)")
+                    .arg(o.dir, QString::number(load.passive), QString::number(load.active));
+    const QString missing = CtrlSession::missingFilesLine(o.dir, load);
+    if (!missing.isEmpty())
+        r.problem = QString("%1: %2").arg(r.problem, missing);
+    return false;
+}
+
+// Step 2: an instance with its area builds the panel file, which moves into
+// the output directory to stay.
+bool buildStep(Instance &instance, const Options &o, Report &r)
+{
+    // The instance deletes its panel file on its next build and when it is
+    // released: it writes into a private folder from which the file is moved.
+    QTemporaryDir stage(QDir(o.outDir).filePath(".zolt-synoptic-XXXXXX"));
+    if (!stage.isValid()) {
+        r.problem = QString("cannot write to the output directory %1: %2").arg(o.outDir, stage.errorString());
+        return false;
+    }
+    if (!instance.create(stage.path(), o, r.problem))
+        return false;
+    QStringList failures;
+    if (!instance.setArea(o, failures)) {
+        r.problem =
+            failures.isEmpty() ? QString("the area could not be set") : withHint(failures.join("; "), o.dir);
+        return false;
+    }
+    // A first build tells the natures the area holds: each of --types must
+    // be one, and without --types all are drawn.
+    QString fileName = instance.build(o.types, o.alternative, r.natures, failures);
+    if (!fileName.isEmpty() && o.typesGiven) {
+        QStringList absent;
+        for (const QString &type : o.types) {
+            if (!r.natures.contains(type))
+                absent.append(type);
+        }
+        if (!absent.isEmpty()) {
+            r.problem =
+                QString("the area holds no device of nature %1; it holds %2")
+                    .arg(absent.join(", "), r.natures.isEmpty() ? QString("none") : r.natures.join(", "));
+            return false;
+        }
+    } else if (!fileName.isEmpty() && !r.natures.isEmpty()) {
+        fileName = instance.build(r.natures, o.alternative, r.natures, failures);
+    }
+    if (fileName.isEmpty()) {
+        r.problem = failures.isEmpty() ? QString("the synoptic could not be built") : failures.join("; ");
+        return false;
+    }
+    r.messages += failures;
+    const QString panelPath = QDir(o.outDir).filePath(fileName);
+    QFile::remove(panelPath);
+    if (!QFile::rename(QDir(stage.path()).filePath(fileName), panelPath)) {
+        r.problem = QString("cannot write %1").arg(panelPath);
+        return false;
+    }
+    r.panel = panelPath;
+    return true;
+}
+
+// Step 3: the rows of --view, and the pictures of the panel file with the
+// device widgets the panel would place.
+bool previewStep(Instance &instance, const Options &o, const PanelColorTable &colors, Report &r)
+{
+    if (o.haveView && !instance.view(o.view, r.viewRows, r.messages)) {
+        r.problem = "the view area could not be set";
+        return false;
+    }
+    if (o.png.isEmpty() && o.svg.isEmpty())
+        return true;
+    for (const QString &picture : {o.png, o.svg}) {
+        if (!picture.isEmpty() && !QDir().mkpath(QFileInfo(picture).absolutePath())) {
+            r.problem = QString("cannot write %1: its folder cannot be made").arg(picture);
+            return false;
+        }
+    }
+    PanelDocument document;
+    if (!document.load(r.panel, r.problem))
+        return false;
+    return render(o, document, deviceBoxes(instance.getId(), r.warnings), colors, r.warnings, r.problem);
+}
+
 int synoptic(const QStringList &args)
 {
     if (args.contains("--help") || args.contains("-h")) {
@@ -547,24 +587,22 @@ int synoptic(const QStringList &args)
     PanelColorTable colors = PanelColorTable::builtin();
     if (!o.colors.isEmpty() && !colors.load(o.colors, report.problem))
         return finish(o, report);
-    if (!QDir().mkpath(o.outDir) || !QFileInfo(o.outDir).isWritable()) {
-        report.problem = QString("cannot write to the output directory %1").arg(o.outDir);
+    QList<QPair<QString, QString>> handed{
+        {"the configuration directory", o.dir},
+        {"the main part", o.mainPart},
+        {"the first sector", o.firstSector},
+        {"the last sector", o.lastSector},
+        {"the output directory", o.outDir.isEmpty() ? QDir::tempPath() : o.outDir},
+        {"the font family", o.fontFamily}};
+    for (const QString &type : o.types)
+        handed.append({"the nature", type});
+    report.problem = CtrlSession::beyondLatin1(handed);
+    if (!report.problem.isEmpty())
         return finish(o, report);
-    }
-    // The instance deletes its panel file on its next build and when it is
-    // released; it writes into a private directory from which the file is
-    // moved to the output directory to stay.
-    QTemporaryDir stage(QDir(o.outDir).filePath(".zolt-synoptic-XXXXXX"));
-    if (!stage.isValid()) {
-        report.problem =
-            QString("cannot write to the output directory %1: %2").arg(o.outDir, stage.errorString());
-        return finish(o, report);
-    }
 
     CtrlSession session;
     session.getThread().setLocation("zolt synoptic");
-    if (o.json)
-        session.keepErrors();
+    session.keepErrors();
     QString why;
     if (!session.loadExtension("ZoltData", why)) {
         report.problem = why;
@@ -572,79 +610,20 @@ int synoptic(const QStringList &args)
     }
     if (!session.setDebugModes(o.debugModes, why))
         return usageError(why);
-    CtrlSession::ConfigLoad load;
-    if (!session.loadConfiguration(o.dir, o.debugDir, load, why)) {
-        report.problem = why;
+    const bool ownOutDir = o.outDir.isEmpty();
+    if (!prepareOutDir(o, report.problem))
         return finish(o, report);
-    }
-    report.messages = load.passiveMessages + load.activeMessages;
-    if (!load.succeeded()) {
-        report.problem = QString("cannot load %1 (passive %2, active %3)")
-                             .arg(o.dir, QString::number(load.passive), QString::number(load.active));
-        return finish(o, report);
-    }
 
-    Instance instance(session);
-    QString fileName;
-    if (!instance.create(stage.path(), o, report.problem))
-        return finish(o, report);
-    QStringList failures;
-    if (!instance.setArea(o, failures)) {
-        report.problem = failures.isEmpty() ? QString("the area could not be set") : failures.join("; ");
-        return finish(o, report);
+    bool done;
+    {
+        Instance instance(session);
+        done = loadStep(session, o, report) && buildStep(instance, o, report) &&
+               previewStep(instance, o, colors, report);
     }
-    // Without --types every nature of the area is drawn: a first build tells which.
-    QStringList types = o.types;
-    fileName = instance.build(types, o.alternative, report.natures, failures);
-    if (!fileName.isEmpty() && !o.typesGiven && !report.natures.isEmpty()) {
-        types = report.natures;
-        fileName = instance.build(types, o.alternative, report.natures, failures);
-    }
-    if (fileName.isEmpty()) {
-        report.problem =
-            failures.isEmpty() ? QString("the synoptic could not be built") : failures.join("; ");
-        return finish(o, report);
-    }
-    report.messages += failures;
-    report.messages += session.takeErrors();
-
-    const QString panelPath = QDir(o.outDir).filePath(fileName);
-    QFile::remove(panelPath);
-    if (!QFile::rename(QDir(stage.path()).filePath(fileName), panelPath)) {
-        report.problem = QString("cannot write %1").arg(panelPath);
-        return finish(o, report);
-    }
-    report.panel = panelPath;
-
-    if (o.haveView && !instance.view(o.view, report.viewRows, report.messages)) {
-        report.problem = "the view area could not be set";
-        return finish(o, report);
-    }
-    if (!o.png.isEmpty() || !o.svg.isEmpty()) {
-        // The whole panel: rows of every item not yet shown by --view.
-        QList<WidgetRow> rows = report.viewRows;
-        PanelDocument document;
-        if (!document.load(panelPath, report.problem))
-            return finish(o, report);
-        instance.view(QRect(QPoint(0, 0), document.getSize()), rows, report.messages);
-        WidgetBoxes finder;
-        QList<PanelDeviceBox> boxes;
-        int unsized = 0;
-        for (const WidgetRow &row : qAsConst(rows)) {
-            PanelDeviceBox box;
-            if (!row.visible)
-                continue;
-            if (finder.box(row, box))
-                boxes.append(box);
-            else
-                ++unsized;
-        }
-        if (unsized > 0)
-            report.warnings.append(QString("%1 device widgets of unknown size are not drawn").arg(unsized));
-        if (!preview(o, document, boxes, colors, report.warnings, report.problem))
-            return finish(o, report);
-    }
-    report.messages += session.takeErrors();
+    report.warnings += CtrlSession::describe(session.takeErrors());
+    // A failed run leaves no empty folder of its own behind.
+    if (!done && ownOutDir)
+        QDir().rmdir(o.outDir);
     return finish(o, report);
 }
 } // namespace

@@ -63,10 +63,10 @@ const ZoltCommand *ZoltCommand::find(const QString &name)
 
 int main(int argc, char **argv)
 {
-    // Widgets and fonts need a platform plug-in; without a display use the offscreen one.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Widgets and fonts need a platform plug-in. The tool never opens a
+    // window, so it always takes the offscreen one: a display that is set but
+    // gone (a stale DISPLAY) would otherwise abort every command.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt wants a private runtime directory and warns on every run without
     // one, as on a fresh machine or in a container: give it one of our own
     // for the run.
