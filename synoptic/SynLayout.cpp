@@ -132,6 +132,7 @@ QSize SynLayout::connectLines()
     buildVertRelations();
     buildHorRelations();
     checkForOverlap();
+    stackLinesWithoutJunction();
     if (lines.isEmpty())
         return QSize(0, 0);
     int top = INT_MAX, bottom = INT_MIN, left = INT_MAX, right = INT_MIN;
@@ -152,6 +153,38 @@ QSize SynLayout::connectLines()
             line->moveVertically(dy, true);
     }
     return QSize(2 * geometry.marginLeft + right - left, 2 * geometry.marginTop + bottom - top);
+}
+
+// The relations place only lines that take part in a junction; the others
+// would all keep the row of the first line. In list order, each goes below
+// everything placed before it, interLineSpace apart. The first of them stays
+// where it is only when no line has a junction: it is alone on its row then.
+void SynLayout::stackLinesWithoutJunction()
+{
+    // A line takes part in a junction through a connection of its own (every
+    // one left has its parent in the synoptic) or of a line that joins it.
+    QSet<const SynLine *> joined;
+    for (const SynLine *line : lines) {
+        for (const Eqp *conn : {line->getStartConnEqp(), line->getEndConnEqp()}) {
+            int markerIndex = -1;
+            if (conn) {
+                joined.insert(line);
+                joined.insert(parentOf(line, conn, markerIndex));
+            }
+        }
+    }
+    int bottom = INT_MIN; // of everything placed so far
+    for (const SynLine *line : lines) {
+        if (joined.contains(line))
+            bottom = std::max(bottom, line->getY() + line->getDescent());
+    }
+    for (SynLine *line : lines) {
+        if (joined.contains(line))
+            continue;
+        if (bottom != INT_MIN)
+            line->moveVertically(bottom + geometry.interLineSpace + line->getAscent() - line->getY(), false);
+        bottom = line->getY() + line->getDescent();
+    }
 }
 
 void SynLayout::buildVertRelations()

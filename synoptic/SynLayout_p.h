@@ -2,9 +2,9 @@
 // The arrangement of the lines of one build relative to each other: pipe
 // colours taken from parent lines, connections to lines outside the synoptic
 // dropped, each line that starts or ends on another placed above or below it
-// and shifted to its junction, overlapping lines pushed apart, and everything
-// moved into the panel margins. Lives for one layout; the lines stay the
-// instance's.
+// and shifted to its junction, overlapping lines pushed apart, lines without
+// any junction given rows of their own below, and everything moved into the
+// panel margins. Lives for one layout; the lines stay the instance's.
 #include "SynGeometry_p.h"
 #include "SynLine_p.h"
 
@@ -42,6 +42,7 @@ private:
     // False while the parent is not placed yet.
     bool connectEndToParent(SynLine *line, SynLine *parent, int markerIndex);
     void checkForOverlap();
+    void stackLinesWithoutJunction();
     void moveLineAndChildren(SynLine *line, SynLine *origin, int index, int distance,
                              QSet<const SynLine *> &moved);
     void moveChildren(SynLine *line, int distance, const SynChildLineList &children,

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A sector range across the junctions of the isotope line: the loop
         // line joins it from below (its start lies outside the range), the
         // return line from above. The lines of later sectors without any
-        // junction (TORVE, AUXR) keep y = 0 and lie over XTY, as the layout rules say.
+        // junction (TORVE, AUXR) get rows of their own below.
         GoldenCase{
             "lines_S.XTYL-S.XTY.2", "lines", nullptr, "S.XTYL", "S.XTY.2", {"VGP", "VGR", "VVS"}, {}, {}},
         // The transfer line of the circular machine, ending on the ring (not drawn).

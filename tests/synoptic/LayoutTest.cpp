@@ -16,6 +16,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <climits>
+
 namespace
 {
 
@@ -38,6 +41,15 @@ protected:
         syn = Synoptic::find(Synoptic::create(tmp.filePath("panels"), 1, "DejaVu Sans", 10, 50));
         syn->setAreaMainPart(MainPart::find(mainPart));
         syn->setAlternativeWidget(alternative);
+        rebuild(types);
+    }
+    // Loads the directory and builds the sector range; the build must succeed.
+    void buildSectors(const QString &dir, const char *first, const char *last, const QSet<QString> &types)
+    {
+        ASSERT_EQ(loadConfig(dir), QStringList());
+        if (!syn)
+            syn = Synoptic::find(Synoptic::create(tmp.filePath("panels"), 1, "DejaVu Sans", 10, 50));
+        syn->setAreaSectors(Sector::find(first), Sector::find(last));
         rebuild(types);
     }
     void rebuild(const QSet<QString> &types)
@@ -365,6 +377,72 @@ TEST_F(LayoutTest, BorderDeviceWithoutWidgetKeepsItsLabels)
     const QByteArray panel = readFile(syn->getOutPanelPath() + "/" + file);
     EXPECT_TRUE(panel.contains("<prop name=\"en_US.iso88591\">S.XTY.1</prop>"));
     EXPECT_TRUE(panel.contains("<prop name=\"en_US.iso88591\">XTY.VVS6</prop>"));
+}
+
+// Lines that neither join a line of the synoptic nor are joined by one: in
+// list order, each lies below everything placed before it, interLineSpace
+// apart; only when no line has a junction does the first of them keep the top.
+// Without this they all kept the row of the first line (TORVE lay on the ring
+// line RB, TL2 and TX6 on one another).
+TEST_F(LayoutTest, LinesWithoutJunctionGetRowsOfTheirOwn)
+{
+    const struct {
+        const char *example;
+        const char *first;
+        const char *last;
+        QStringList free;
+    } cases[] = {{"lines", "S.RB2.1", "S.XT.2", {"TORVE", "AUXR"}},
+                 {"lines", "S.XTYL", "S.XTY.2", {"TORVE", "AUXR"}},
+                 {"ring", "S.TL2A", "S.TX6B", {"TL2", "TX6"}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString("%1 %2 %3").arg(c.example, c.first, c.last).toStdString());
+        buildSectors(exampleDir(c.example), c.first, c.last, {"VGP", "VVS", "VGR"});
+        // A line takes part in a junction through a connection of its own or
+        // of a line that joins it.
+        QSet<const SynLine *> joined;
+        for (SynLine *line : syn->getLines()) {
+            for (const Eqp *conn : {line->getStartConnEqp(), line->getEndConnEqp()}) {
+                if (!conn)
+                    continue;
+                joined.insert(line);
+                for (SynLine *other : syn->getLines()) {
+                    if (other != line &&
+                        other->findChildMarker(line->getName(), SynLine::markerTypeOf(conn)) >= 0)
+                        joined.insert(other);
+                }
+            }
+        }
+        QStringList free;
+        int bottom = INT_MIN;
+        for (const SynLine *line : syn->getLines()) {
+            if (joined.contains(line))
+                bottom = std::max(bottom, line->getY() + line->getDescent());
+            else
+                free.append(line->getName());
+        }
+        EXPECT_EQ(free, c.free);
+        for (const SynLine *line : syn->getLines()) {
+            if (joined.contains(line))
+                continue;
+            const int top = line->getY() - line->getAscent();
+            if (bottom == INT_MIN)
+                EXPECT_EQ(top, syn->getMarginTop()) << line->getName().toStdString();
+            else
+                EXPECT_EQ(top, bottom + syn->getInterLineSpace()) << line->getName().toStdString();
+            bottom = line->getY() + line->getDescent();
+        }
+        EXPECT_EQ(syn->getTotalHeight(), bottom + syn->getMarginTop());
+        // None of them shares a row with another line.
+        for (const SynLine *a : syn->getLines()) {
+            for (const SynLine *b : syn->getLines()) {
+                if (a == b || (joined.contains(a) && joined.contains(b)))
+                    continue;
+                EXPECT_TRUE(a->getY() + a->getDescent() < b->getY() - b->getAscent() ||
+                            b->getY() + b->getDescent() < a->getY() - a->getAscent())
+                    << a->getName().toStdString() << " and " << b->getName().toStdString();
+            }
+        }
+    }
 }
 
 } // namespace
