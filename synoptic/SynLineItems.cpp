@@ -170,6 +170,14 @@ int SynLine::buildItems(const QSet<QString> &typeNames, QSet<QString> &allTypeNa
     return items.size();
 }
 
+qint64 SynLine::itemsLength() const
+{
+    qint64 length = 0;
+    for (const SynEqpItem *item : items)
+        length += qint64(item->getRect().width()) + std::max(geometry.minSpacing, 0);
+    return length;
+}
+
 SynEqpItem *SynLine::createItem(Eqp *eqp, ZoltDef::EqpType type)
 {
     SynEqpItem *item = nullptr;

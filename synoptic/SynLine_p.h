@@ -51,6 +51,10 @@ public:
     void layoutLine();
     void addInterlockItems();
     void addLabelExtents();
+    // The widths of the items as they were made and the minimum spacing
+    // after each, added up in 64 bits: what the line needs at least before
+    // texts and junctions, and what a build bounds before placing anything.
+    qint64 itemsLength() const;
 
     // Moves. The child lists receive the lines connected to moved markers.
     void moveHorizontally(int dx, bool moveConnPoints, SynChildLineList &children);

@@ -230,7 +230,12 @@ QString Synoptic::build(const QSet<QString> &typeNames, QSet<QString> &allTypeNa
     }
     if (!buildLines(errors))
         return QString();
-    layout(typeNames, allTypeNames);
+    if (!layout(typeNames, allTypeNames, errors)) {
+        // Lines that were not laid out, and the panel of lines that are gone.
+        deleteLines();
+        deletePanelFile();
+        return QString();
+    }
     if (totalWidth != 0 && totalHeight != 0 && writePanel(errors))
         return panelFileName;
     return QString();
@@ -297,11 +302,13 @@ bool Synoptic::buildLines(QStringList &errors)
     return true;
 }
 
-void Synoptic::layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames)
+bool Synoptic::layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, QStringList &errors)
 {
     totalWidth = totalHeight = 0;
     for (SynLine *line : qAsConst(lines))
         line->buildItems(typeNames, allTypeNames);
+    if (!checkLineLengths(errors))
+        return false;
     SynLayout arrangement(lines, geometry());
     arrangement.borrowPipeColor();
     arrangement.dropUnknownConnections();
@@ -315,6 +322,27 @@ void Synoptic::layout(const QSet<QString> &typeNames, QSet<QString> &allTypeName
     totalWidth = size.width();
     totalHeight = size.height();
     dump(QStringLiteral("SynConnect.txt"));
+    return true;
+}
+
+bool Synoptic::checkLineLengths(QStringList &errors) const
+{
+    qint64 together = 0;
+    for (const SynLine *line : lines) {
+        const qint64 length = line->itemsLength();
+        if (length > maxLineLength) {
+            errors.append(QString("Failed to build synoptic: line %1 is %2 pixels long, beyond %3")
+                              .arg(line->getName(), QString::number(length), QString::number(maxLineLength)));
+            return false;
+        }
+        together += length;
+    }
+    if (together > maxLineLength) {
+        errors.append(QString("Failed to build synoptic: the lines are %1 pixels long together, beyond %2")
+                          .arg(QString::number(together), QString::number(maxLineLength)));
+        return false;
+    }
+    return true;
 }
 
 QList<SynViewChange> Synoptic::setViewArea(const QRect &viewRect)

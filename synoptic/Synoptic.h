@@ -62,7 +62,8 @@ public:
     // The build from the area check on: the panel file name, or an
     // empty text on failure (messages appended to errors; a zero panel size
     // fails without a message). allTypeNames receives the natures of the
-    // devices met.
+    // devices met. A build refused for the length of its lines leaves the
+    // instance without lines and without panel file.
     QString build(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, QStringList &errors);
     // Interlock names of the area's equipment; -1 without area or equipment,
     // else the number of distinct names.
@@ -83,10 +84,19 @@ public:
     // the defaults, and small enough that positions summed over the items of
     // a whole machine stay far inside int.
     static constexpr int maxGeomValue = 1000;
+    // Longest a line may be before it is placed, in pixels: the widths of its
+    // items and the minimum spacing after each, added up (each passive
+    // element is held within 1 000 000 pixels, their sum is not); the lines of
+    // a build may not be longer together either. The whole circular line of a
+    // generated machine comes to about 208 000 at scale 1 and 1 530 000 at
+    // scale 20: the bound is some 65 times that, and leaves positions and the
+    // moves of the arrangement 20 times room below the int limit.
+    static constexpr qint64 maxLineLength = 100000000;
 
     // Steps of the build, public for tests.
     bool buildLines(QStringList &errors);
-    void layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames);
+    // False with a message, before anything is placed, when the lines are too long.
+    bool layout(const QSet<QString> &typeNames, QSet<QString> &allTypeNames, QStringList &errors);
     bool writePanel(QStringList &errors);
     void dump(const QString &fileName) const;
 
@@ -122,6 +132,9 @@ public:
 private:
     // False with a message when a geometry parameter is beyond maxGeomValue.
     bool checkGeomParams(QStringList &errors) const;
+    // False with a message when a line, or all lines together, are longer
+    // than maxLineLength.
+    bool checkLineLengths(QStringList &errors) const;
 
     Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font);
 

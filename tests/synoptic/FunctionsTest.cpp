@@ -375,6 +375,100 @@ TEST_F(FunctionsTest, ExtremeGeometryAndViewValues)
     EXPECT_EQ(exc.getNumberOfItems(), 0u);
 }
 
+// Straight lines L1, L2, ... in one main part, each with the given number of
+// passive elements 1 m long followed by one valve whose widget is valveWidth
+// wide. The visible width is 2^-20 m, so each element is held at the limit of
+// 1 000 000 pixels.
+QString writeLongLines(const QString &dir, const std::vector<int> &passives, int valveWidth)
+{
+    QString config = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<config>\n  <machine name=\"LONG\"/>\n"
+                     "  <kyrFormat value=\"no\"/>\n  <minVisibleWidth value=\"0.00000095367431640625\"/>\n";
+    QString survey = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<surveyData>\n";
+    QString eqp =
+        QString("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<controllable>\n  <machine name=\"LONG\"/>\n"
+                "  <version/>\n  <timeStamp value=\"2026-12-20 10:00:00\"/>\n"
+                "  <mainPart name=\"MP\" pvssName=\"MP_DP\"/>\n  <widgetSet name=\"VV\" id=\"1\">\n"
+                "    <widgetConfig type=\"Normal\" vertLoc=\"OnLine\" connLineX=\"0\" connLineY=\"5\" "
+                "connWidgetX=\"0\" connWidgetY=\"5\" width=\"%1\" height=\"11\" file=\"objects/VV.pnl\"/>\n"
+                "  </widgetSet>\n  <sector name=\"S\" pvssName=\"S_DP\" mainPart=\"MP\" domain=\"VAC\"/>\n")
+            .arg(valveWidth);
+    for (size_t l = 0; l < passives.size(); ++l) {
+        const QString line = QString("L%1").arg(l + 1);
+        const int count = passives[l];
+        config += QString("  <beamLine name=\"%1\">\n    <part surveyPart=\"P%1\" start=\"0\" end=\"%2\"/>\n"
+                          "  </beamLine>\n")
+                      .arg(line, QString::number(2 * count + 1));
+        survey += QString("  <surveyPart name=\"P%1\">\n").arg(line);
+        for (int i = 0; i < count; ++i)
+            survey += QString("    <eqp name=\"%1.E%2\" start=\"%3\" end=\"%4\" startX=\"%3\" startY=\"0\" "
+                              "endX=\"%4\" endY=\"0\"/>\n")
+                          .arg(line, QString::number(i), QString::number(2 * i), QString::number(2 * i + 1));
+        survey += "  </surveyPart>\n";
+        eqp +=
+            QString("  <eqp name=\"VV.%1\" ename=\"%1.VV\" nature=\"VV\" partition=\"P%1\" position=\"%2\" "
+                    "sector1=\"S\" mainPart=\"MP\" widgetSet=\"VV\"/>\n")
+                .arg(line, QString::number(2 * count + 0.5));
+    }
+    if (!QDir().mkpath(dir) || !writeFile(dir + "/zoltGeoConfig.xml", (config + "</config>\n").toUtf8()) ||
+        !writeFile(dir + "/zoltGeoSurvey.xml", (survey + "</surveyData>\n").toUtf8()) ||
+        !writeFile(dir + "/zoltGeoEqp.xml", (eqp + "</controllable>\n").toUtf8()))
+        return QString();
+    return dir;
+}
+
+// Each passive element is held within 1 000 000 pixels, but their sum was
+// not: a line of 2200 of them overflowed int while it was placed. A build
+// refuses a line longer than 100 000 000 pixels (its items' widths and the
+// minimum spacing after each), or lines longer than that together, before
+// placing anything; a line exactly that long is built.
+TEST_F(FunctionsTest, LinesLongerThanTheBoundAreRefused)
+{
+    const struct {
+        std::vector<int> passives; // per line
+        int valveWidth;
+        std::string message; // empty: built
+    } cases[] = {
+        {{100}, 0, ""},
+        {{100}, 1, "line L1 is 100000001 pixels long, beyond 100000000"},
+        {{2200}, 0, "line L1 is 2200000000 pixels long, beyond 100000000"},
+        {{60, 60}, 0, "the lines are 120000000 pixels long together, beyond 100000000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.passives.size()) + " line(s) of " + std::to_string(c.passives[0]) +
+                     " elements, valve " + std::to_string(c.valveWidth) + " wide");
+        load(writeLongLines(tmp.filePath("long"), c.passives, c.valveWidth));
+        const int id = create();
+        DynVar exc(DYNTEXT_VAR);
+        ASSERT_EQ(setMainPart(id, "MP", exc), 0);
+        // No spacing: the length is the elements' and the valve's widths.
+        ASSERT_EQ(setGeometry("ZoltSynSetElementGeomParams", id, {5, 9, 0, 9}, exc), 0);
+        DynVar all(DYNTEXT_VAR);
+        TextVar fileName;
+        if (c.message.empty()) {
+            ASSERT_EQ(build(id, all, fileName, exc, {"VV"}), 0) << testing::PrintToString(texts(exc));
+            // Elements placed edge to edge share their border pixel.
+            EXPECT_GT(Synoptic::find(id)->getTotalWidth(), 99000000);
+            EXPECT_EQ(panelFiles().size(), 1);
+            // One pixel of spacing after each of the 101 items is too much: the
+            // refused build leaves neither lines nor panel behind.
+            ASSERT_EQ(setGeometry("ZoltSynSetElementGeomParams", id, {5, 9, 1, 9}, exc), 0);
+            all.clear();
+            EXPECT_EQ(build(id, all, fileName, exc, {"VV"}), -1);
+            EXPECT_EQ(texts(exc),
+                      triple("ZoltSynBuild",
+                             "Failed to build synoptic: line L1 is 100000101 pixels long, beyond 100000000"));
+        } else {
+            EXPECT_EQ(build(id, all, fileName, exc, {"VV"}), -1);
+            EXPECT_EQ(texts(exc), triple("ZoltSynBuild", "Failed to build synoptic: " + c.message));
+        }
+        EXPECT_EQ(fileName.getValue().toStdString(), "");
+        EXPECT_TRUE(panelFiles().isEmpty());
+        EXPECT_TRUE(Synoptic::find(id)->getLines().isEmpty());
+        // The natures met are reported all the same.
+        EXPECT_EQ(texts(all), Strings{"VV"});
+    }
+}
+
 TEST_F(FunctionsTest, InterlockNames)
 {
     const int id = create();
