@@ -236,14 +236,21 @@ void SynLayout::buildHorRelations()
                 SynLine *parent = parentOf(line, conn, k);
                 if (parent && !parent->isHorReady())
                     continue; // a later pass
-                if (parent)
-                    connectStartToParent(line, parent, k);
+                if (parent) {
+                    const int marker = parent->markerX(k);
+                    line->setStartConn(marker, parent->getY());
+                    const int distance = marker + junctionGap - line->getStartX();
+                    SynChildLineList children;
+                    line->moveHorizontally(distance, false, children);
+                    QSet<const SynLine *> moved{line};
+                    moveChildren(line, distance, children, moved);
+                }
             }
             bool ready = true;
             if (const Eqp *conn = line->getEndConnEqp()) {
                 int k = -1;
                 if (SynLine *parent = parentOf(line, conn, k))
-                    ready = connectEndToParent(line, parent, k);
+                    ready = connectToParent(line, parent, k);
             }
             line->setHorReady(ready);
         }
@@ -258,18 +265,7 @@ void SynLayout::buildHorRelations()
     }
 }
 
-void SynLayout::connectStartToParent(SynLine *line, SynLine *parent, int markerIndex)
-{
-    const int marker = parent->markerX(markerIndex);
-    line->setStartConn(marker, parent->getY());
-    const int distance = marker + junctionGap - line->getStartX();
-    SynChildLineList children;
-    line->moveHorizontally(distance, false, children);
-    QSet<const SynLine *> moved{line};
-    moveChildren(line, distance, children, moved);
-}
-
-bool SynLayout::connectEndToParent(SynLine *line, SynLine *parent, int markerIndex)
+bool SynLayout::connectToParent(SynLine *line, SynLine *parent, int markerIndex)
 {
     if (!parent->isHorReady())
         return false;

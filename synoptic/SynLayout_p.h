@@ -38,9 +38,8 @@ public:
 private:
     void buildVertRelations();
     void buildHorRelations();
-    void connectStartToParent(SynLine *line, SynLine *parent, int markerIndex);
-    // False while the parent is not placed yet.
-    bool connectEndToParent(SynLine *line, SynLine *parent, int markerIndex);
+    // Joins the line's end to its parent; false while the parent is not placed yet.
+    bool connectToParent(SynLine *line, SynLine *parent, int markerIndex);
     void checkForOverlap();
     void stackLinesWithoutJunction();
     void moveLineAndChildren(SynLine *line, SynLine *origin, int index, int distance,
