@@ -1,0 +1,291 @@
+#include "AtlasSite.h"
+
+#include "AtlasWriter.h"
+#include "PanelColorTable.h"
+#include "PanelDocument.h"
+
+#include "BeamLine.h"
+#include "BeamLinePart.h"
+#include "DataPool.h"
+#include "Eqp.h"
+#include "MainPart.h"
+#include "Sector.h"
+#include "Synoptic.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+// Every device of the machine once, by data point name: the devices on the
+// lines, those without a place on a line and the sectors' own devices.
+std::map<QString, const Eqp *> allDevices()
+{
+    std::map<QString, const Eqp *> devices;
+    const DataPool &pool = DataPool::getInstance();
+    for (const BeamLine *line : pool.getLines()) {
+        for (const BeamLinePart *part : line->getParts()) {
+            for (const Eqp *eqp : part->getEqpList()) {
+                if (eqp->getType() == ZoltDef::EqpActive && !eqp->getName().isEmpty())
+                    devices.emplace(eqp->getName(), eqp);
+            }
+        }
+    }
+    for (const Eqp *eqp : pool.getControllers()) {
+        if ((eqp->getType() == ZoltDef::EqpActive || eqp->getType() == ZoltDef::EqpSectorPco) &&
+            !eqp->getName().isEmpty())
+            devices.emplace(eqp->getName(), eqp);
+    }
+    return devices;
+}
+
+// Releases the synoptic instance of a run on every path.
+class Instance
+{
+public:
+    Instance(const QString &dir, const QString &family, int size, int weight)
+        : id(Synoptic::create(dir, 1, family, size, weight))
+    {
+    }
+    ~Instance() { Synoptic::release(id); }
+    Instance(const Instance &) = delete;
+    Instance &operator=(const Instance &) = delete;
+    Synoptic &get() const { return *Synoptic::find(id); }
+
+private:
+    int id;
+};
+} // namespace
+
+QList<AtlasSite::Area> AtlasSite::areas()
+{
+    QList<Area> list;
+    for (MainPart *mp : MainPart::getOrderedList()) {
+        Area area;
+        area.title = QString("Main part %1").arg(mp->getName());
+        area.name = mp->getName();
+        area.mainPart = mp;
+        list.append(area);
+    }
+    const DataPool &pool = DataPool::getInstance();
+    const BeamLine *circle = pool.isKyrFormat() ? nullptr : pool.getCircularLine();
+    if (circle) {
+        Area area;
+        for (Sector *sector : Sector::getOrderedList()) {
+            if (!sector->findPartOnBeamLine(circle))
+                continue;
+            if (!area.firstSector)
+                area.firstSector = sector;
+            area.lastSector = sector;
+        }
+        if (area.firstSector) {
+            area.title = QString("Circular line %1 (sectors %2 to %3)")
+                             .arg(circle->getName(), area.firstSector->getName(), area.lastSector->getName());
+            area.name = QString("line-%1").arg(circle->getName());
+            list.append(area);
+        }
+    }
+    return list;
+}
+
+QString AtlasSite::build(Synoptic &synoptic, const Area &area, QStringList &errors)
+{
+    if (area.mainPart)
+        synoptic.setAreaMainPart(area.mainPart);
+    else
+        synoptic.setAreaSectors(area.firstSector, area.lastSector);
+    // The first build finds the natures the area holds, the second draws them all.
+    QSet<QString> natures;
+    if (synoptic.build(QSet<QString>(), natures, errors).isEmpty())
+        return QString();
+    QSet<QString> unused;
+    return synoptic.build(natures, unused, errors);
+}
+
+AtlasStamp AtlasSite::stamp(const QString &configDir)
+{
+    const DataPool &pool = DataPool::getInstance();
+    AtlasStamp s;
+    s.machine = pool.getMachine();
+    s.configDir = QDir::cleanPath(QFileInfo(configDir).absoluteFilePath());
+    s.configTimeStamp = pool.getTimeStamp();
+    s.madeAt = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    return s;
+}
+
+void AtlasSite::setFont(const QString &family, int size, int weight)
+{
+    fontFamily = family;
+    fontSize = size;
+    fontWeight = weight;
+}
+
+bool AtlasSite::writePage(Synoptic &synoptic, const QString &fileName, const QString &title,
+                          const AtlasStamp &stamp, const PanelColorTable &colors, QString &error)
+{
+    PanelDocument document;
+    const QString panel = QDir(synoptic.getOutPanelPath()).filePath(synoptic.getPanelFileName());
+    if (synoptic.getPanelFileName().isEmpty()) {
+        error = QString("no panel file to make %1 of").arg(fileName);
+        return false;
+    }
+    if (!document.load(panel, error))
+        return false;
+    AtlasPage page(title, QFileInfo(fileName).fileName());
+    page.setPanel(document);
+    page.addWidgets(synoptic);
+    AtlasLinks links;
+    links.pages.append(qMakePair(page.getFileName(), title));
+    QStringList unknown;
+    return AtlasWriter::write(fileName, AtlasWriter::PanelPage, title,
+                              page.toJson(colors, links, stamp, unknown), error);
+}
+
+bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStringList &errors,
+                      QStringList &unknownColors)
+{
+    if (!QDir().mkpath(outDir)) {
+        errors.append(QString("cannot create directory %1").arg(outDir));
+        return false;
+    }
+    QTemporaryDir panels;
+    if (!panels.isValid()) {
+        errors.append(QString("no temporary directory for the panel files: %1").arg(panels.errorString()));
+        return false;
+    }
+    const DataPool &pool = DataPool::getInstance();
+    const std::map<QString, const Eqp *> devices = allDevices();
+
+    struct Missing {
+        Area area;
+        QString reason;
+    };
+    QList<AtlasPage> pages;
+    QList<const Area *> pageAreas;
+    QList<Missing> missing;
+    const QList<Area> all = areas();
+    QSet<QString> taken{QStringLiteral("index.html")};
+    {
+        Instance instance(panels.path(), fontFamily, fontSize, fontWeight);
+        for (const Area &area : all) {
+            if (progress)
+                progress(QString("atlas: %1").arg(area.title));
+            QStringList buildErrors;
+            const QString panelFile = build(instance.get(), area, buildErrors);
+            if (panelFile.isEmpty()) {
+                missing.append(Missing{area, buildErrors.isEmpty() ? QString("the synoptic is empty")
+                                                                   : buildErrors.join(QLatin1String("; "))});
+                continue;
+            }
+            PanelDocument document;
+            QString error;
+            if (!document.load(QDir(panels.path()).filePath(panelFile), error)) {
+                errors.append(error);
+                return false;
+            }
+            AtlasPage page(area.title, AtlasWriter::pageFileName(area.name, taken));
+            page.setPanel(document);
+            page.addWidgets(instance.get());
+            pages.append(page);
+            pageAreas.append(&area);
+        }
+    }
+
+    AtlasLinks links;
+    links.indexFile = QStringLiteral("index.html");
+    for (int p = 0; p < pages.size(); ++p) {
+        links.pages.append(qMakePair(pages.at(p).getFileName(), pages.at(p).getTitle()));
+        for (const AtlasDevice &d : pages.at(p).getDevices())
+            links.devicePages[d.name].append(p);
+    }
+    const QDir dir(outDir);
+    for (const AtlasPage &page : qAsConst(pages)) {
+        QString error;
+        if (!AtlasWriter::write(dir.filePath(page.getFileName()), AtlasWriter::PanelPage, page.getTitle(),
+                                page.toJson(colors, links, madeFrom, unknownColors), error)) {
+            errors.append(error);
+            return false;
+        }
+    }
+
+    // The index: the machine, its main parts in order with their pages or
+    // why they have none, the circular line, and every device.
+    QJsonObject index;
+    const QString title = QString("Atlas of %1").arg(pool.getMachine());
+    index.insert(QStringLiteral("kind"), QStringLiteral("index"));
+    index.insert(QStringLiteral("title"), title);
+    index.insert(QStringLiteral("machine"), madeFrom.machine);
+    index.insert(QStringLiteral("config"), madeFrom.configDir);
+    index.insert(QStringLiteral("configTime"), madeFrom.configTimeStamp);
+    index.insert(QStringLiteral("made"), madeFrom.madeAt);
+    index.insert(QStringLiteral("format"),
+                 pool.isKyrFormat() ? QStringLiteral("circular machine") : QStringLiteral("lines"));
+    index.insert(QStringLiteral("counts"),
+                 QJsonObject{{QStringLiteral("lines"), pool.getLines().size()},
+                             {QStringLiteral("mainParts"), MainPart::getDict().size()},
+                             {QStringLiteral("sectors"), Sector::getDict().size()},
+                             {QStringLiteral("devices"), int(devices.size())}});
+    QHash<const MainPart *, QStringList> devicesOfPart;
+    for (const auto &entry : devices) {
+        if (const MainPart *mp = entry.second->getMainPart())
+            devicesOfPart[mp].append(entry.first);
+    }
+    QJsonArray parts;
+    QJsonValue line;
+    int pageIdx = 0, missingIdx = 0;
+    for (const Area &area : all) {
+        QJsonObject o;
+        o.insert(QStringLiteral("title"), area.title);
+        QStringList sectors;
+        if (area.mainPart) {
+            o.insert(QStringLiteral("name"), area.mainPart->getName());
+            Sector::findSectorsInMainPart(area.mainPart, sectors, false);
+        } else {
+            o.insert(QStringLiteral("first"), area.firstSector->getName());
+            o.insert(QStringLiteral("last"), area.lastSector->getName());
+        }
+        o.insert(QStringLiteral("sectors"), QJsonArray::fromStringList(sectors));
+        if (pageIdx < pageAreas.size() && pageAreas.at(pageIdx) == &area) {
+            o.insert(QStringLiteral("page"), pageIdx);
+            o.insert(QStringLiteral("devices"), pages.at(pageIdx).getDevices().size());
+            ++pageIdx;
+        } else {
+            const Missing &m = missing.at(missingIdx++);
+            o.insert(QStringLiteral("reason"), m.reason);
+            const QStringList names = area.mainPart ? devicesOfPart.value(area.mainPart) : QStringList();
+            o.insert(QStringLiteral("devices"), names.size());
+            o.insert(QStringLiteral("deviceNames"), QJsonArray::fromStringList(names));
+        }
+        if (area.mainPart)
+            parts.append(o);
+        else
+            line = o;
+    }
+    index.insert(QStringLiteral("parts"), parts);
+    index.insert(QStringLiteral("line"), line);
+    QJsonArray pageList;
+    for (const auto &p : links.pages)
+        pageList.append(QJsonArray{p.first, p.second});
+    index.insert(QStringLiteral("pages"), pageList);
+    QJsonArray deviceList;
+    for (const auto &entry : devices) {
+        QJsonArray seen;
+        for (int p : links.devicePages.value(entry.first))
+            seen.append(p);
+        deviceList.append(QJsonArray{entry.first, entry.second->getEname(), seen});
+    }
+    index.insert(QStringLiteral("devices"), deviceList);
+    QString error;
+    if (!AtlasWriter::write(dir.filePath(QStringLiteral("index.html")), AtlasWriter::IndexPage, title, index,
+                            error)) {
+        errors.append(error);
+        return false;
+    }
+    return true;
+}

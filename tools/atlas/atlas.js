@@ -1,0 +1,882 @@
+// The atlas pages' own script. A panel page draws the synoptic panel from its
+// data, lets the user move through it (pan and zoom by d3-zoom), keeps in the
+// drawing only the device widgets whose boxes meet the visible rectangle (the
+// generator's view rule), and tells about devices; the index page lists the
+// machine's pages and finds any device.
+//
+// Every text of a configuration reaches the page through textContent or
+// setAttribute, never as markup; links are built with encodeURIComponent.
+//
+// The data (a JSON block of the page) of a panel page:
+//   title, file, index (file name of the index, or null), machine, config,
+//   configTime, made: what the page is and what it was made from;
+//   size [w, h] of the panel in pixels; background: a colour index;
+//   colors: CSS colours, referred to by index;
+//   fonts: [{family, px, weight, italic, ascent}], referred to by index;
+//   shapes, in painting order:
+//     [0, x, y, w, h, fill (-1: none), line, tip]  a rectangle (tip: its name)
+//     [1, x1, y1, x2, y2, color, width]            a line, its end as the panel writes it
+//     [2, x, top, font, color, text, width, height] a text;
+//   widgets: [device, x, y, w, h (the area the view rule tests), bx, by, bw, bh
+//     (where the widget is drawn), jointX, jointY (where it meets its pipe),
+//     stacked (1: an interlock device stacked at its master), pipe color];
+//   devices: [{name, ename, nature, kind, mainPart, sectors, line, position,
+//     sources, interlocks, master, slaves, home (its widget on its own line),
+//     pages (indices into pages of the other pages it is on)}];
+//   pages: [[file, title]] of the atlas.
+// An index page: title, machine, config, configTime, made, format, counts,
+//   parts: [{name, title, sectors, devices, page | reason and deviceNames}],
+//   line (the whole circular line, or null), pages, devices: [[name, ename, [page]]].
+(function () {
+    'use strict';
+
+    var data = JSON.parse(document.getElementById('atlas-data').textContent);
+    var SVG_NS = 'http://www.w3.org/2000/svg';
+    // Texts smaller than this many screen pixels are hidden rather than smeared.
+    var LEGIBLE_PX = 6;
+
+    function byId(id) {
+        return document.getElementById(id);
+    }
+
+    function el(tag, className, text) {
+        var e = document.createElement(tag);
+        if (className)
+            e.className = className;
+        if (text !== undefined && text !== null)
+            e.textContent = String(text);
+        return e;
+    }
+
+    function svgEl(tag, attributes) {
+        var e = document.createElementNS(SVG_NS, tag);
+        Object.keys(attributes).forEach(function (name) {
+            e.setAttribute(name, String(attributes[name]));
+        });
+        return e;
+    }
+
+    function deviceHref(file, name) {
+        return (file ? encodeURIComponent(file) : '') + '#device=' + encodeURIComponent(name);
+    }
+
+    function link(href, text) {
+        var a = el('a', null, text);
+        a.setAttribute('href', href);
+        return a;
+    }
+
+    function stampText() {
+        var from = 'the configuration of ' + data.machine + ' in ' + data.config;
+        if (data.configTime)
+            from += ' (' + data.configTime + ')';
+        return 'Made ' + data.made + ' from ' + from + '.';
+    }
+
+    // Devices matching a query by data point or equipment name, without
+    // regard to case: whole names first, then prefixes, then the rest.
+    function Finder(names, enames) {
+        var lowNames = names.map(function (n) { return n.toLowerCase(); });
+        var lowEnames = enames.map(function (n) { return n.toLowerCase(); });
+        this.find = function (query, limit) {
+            var q = query.trim().toLowerCase();
+            if (!q)
+                return {hits: [], total: 0};
+            var hits = [];
+            for (var i = 0; i < lowNames.length; ++i) {
+                var n = lowNames[i], e = lowEnames[i], rank;
+                if (n === q || e === q)
+                    rank = 0;
+                else if (n.lastIndexOf(q, 0) === 0 || e.lastIndexOf(q, 0) === 0)
+                    rank = 1;
+                else if (n.indexOf(q) >= 0 || e.indexOf(q) >= 0)
+                    rank = 2;
+                else
+                    continue;
+                hits.push([rank, i]);
+            }
+            hits.sort(function (a, b) {
+                return a[0] - b[0] || (names[a[1]] < names[b[1]] ? -1 : names[a[1]] > names[b[1]] ? 1 : 0);
+            });
+            return {hits: hits.slice(0, limit).map(function (h) { return h[1]; }), total: hits.length};
+        };
+    }
+
+    // Fills a list with an item for each hit, then says how many more there
+    // were or that nothing matched.
+    function listResults(results, query, found, item, nothing) {
+        results.replaceChildren();
+        found.hits.forEach(function (i) {
+            results.appendChild(item(i));
+        });
+        if (query.trim() && !found.total)
+            results.appendChild(el('li', 'none', nothing));
+        else if (found.total > found.hits.length)
+            results.appendChild(el('li', 'more', (found.total - found.hits.length) + ' more'));
+    }
+
+    // Items by the cells of a grid their boxes touch, so that what meets a
+    // rectangle is found without looking at everything. Boxes beyond the grid
+    // go to its border cells, so they are still found.
+    function Grid(width, height, cell) {
+        var cols = Math.max(1, Math.ceil(width / cell)), rows = Math.max(1, Math.ceil(height / cell));
+        var cells = new Array(cols * rows);
+        var marks = null, stamp = 0;
+        function col(x) {
+            return Math.min(cols - 1, Math.max(0, Math.floor(x / cell)));
+        }
+        function row(y) {
+            return Math.min(rows - 1, Math.max(0, Math.floor(y / cell)));
+        }
+        this.add = function (item, x0, y0, x1, y1) {
+            for (var r = row(y0); r <= row(y1); ++r) {
+                for (var c = col(x0); c <= col(x1); ++c) {
+                    var i = r * cols + c;
+                    (cells[i] || (cells[i] = [])).push(item);
+                }
+            }
+        };
+        // Items of the cells the rectangle touches, each once, ascending.
+        this.query = function (x0, y0, x1, y1, count) {
+            if (!marks || marks.length < count)
+                marks = new Int32Array(count);
+            ++stamp;
+            var out = [];
+            for (var r = row(y0); r <= row(y1); ++r) {
+                for (var c = col(x0); c <= col(x1); ++c) {
+                    var list = cells[r * cols + c];
+                    if (!list)
+                        continue;
+                    for (var k = 0; k < list.length; ++k) {
+                        if (marks[list[k]] !== stamp) {
+                            marks[list[k]] = stamp;
+                            out.push(list[k]);
+                        }
+                    }
+                }
+            }
+            out.sort(function (a, b) { return a - b; });
+            return out;
+        };
+    }
+
+    function panelPage() {
+        var PW = data.size[0], PH = data.size[1];
+        var colors = data.colors, shapes = data.shapes, widgets = data.widgets, devices = data.devices;
+        var fontCss = data.fonts.map(function (f) {
+            return (f.italic ? 'italic ' : '') + f.weight + ' ' + f.px + 'px ' + JSON.stringify(f.family) +
+                ', sans-serif';
+        });
+        var maxFontPx = data.fonts.reduce(function (m, f) { return Math.max(m, f.px); }, 0) || 11;
+        // Zoom at which the panel's texts can be read.
+        var kLegible = 8 / maxFontPx;
+        var view = byId('view'), canvas = byId('panel'), ctx = canvas.getContext('2d');
+        var svg = byId('widgets'), layer = byId('layer'), overview = byId('overview');
+        var card = byId('card'), tip = byId('tip'), notice = byId('notice');
+        var viewSel = d3.select(view);
+        var transform = d3.zoomIdentity;
+        var shown = new Map(); // widget index -> its element
+        var widgetOf = new WeakMap(); // element -> widget index
+        var selected = -1;
+        var deviceByName = new Map();
+        devices.forEach(function (d, i) { deviceByName.set(d.name, i); });
+
+        byId('stamp').textContent = stampText();
+        if (data.index)
+            byId('nav').appendChild(link(encodeURIComponent(data.index), 'Atlas'));
+
+        // Spatial indices of the shapes and of the widgets.
+        var shapeGrid = new Grid(PW, PH, 256), widgetGrid = new Grid(PW, PH, 256);
+        shapes.forEach(function (s, i) {
+            if (s[0] === 0)
+                shapeGrid.add(i, s[1], s[2], s[1] + s[3], s[2] + s[4]);
+            else if (s[0] === 1)
+                shapeGrid.add(i, Math.min(s[1], s[3]) - s[6], Math.min(s[2], s[4]) - s[6],
+                              Math.max(s[1], s[3]) + s[6], Math.max(s[2], s[4]) + s[6]);
+            else
+                shapeGrid.add(i, s[1], s[2], s[1] + s[6], s[2] + s[7]);
+        });
+        widgets.forEach(function (w, i) {
+            if (w[3] > 0 && w[4] > 0)
+                widgetGrid.add(i, w[1], w[2], w[1] + w[3], w[2] + w[4]);
+        });
+
+        function viewSize() {
+            return [view.clientWidth, view.clientHeight];
+        }
+
+        // The visible rectangle in whole panel pixels, as a panel script
+        // would hand it to the view rule: left, top, width, height.
+        function viewRect() {
+            var s = viewSize(), t = transform;
+            var x = Math.floor(-t.x / t.k), y = Math.floor(-t.y / t.k);
+            return [x, y, Math.ceil((s[0] - t.x) / t.k) - x, Math.ceil((s[1] - t.y) / t.k) - y];
+        }
+
+        // The whole panel in the middle of the view; a small panel is not
+        // blown up beyond twice its size.
+        function fitTransform() {
+            var s = viewSize(), k = Math.min(2, Math.min(s[0] / PW, s[1] / PH) * 0.98);
+            return d3.zoomIdentity.translate((s[0] - PW * k) / 2, (s[1] - PH * k) / 2).scale(k);
+        }
+
+        // The whole panel when it can be read that way, else its left end at
+        // a zoom where it can.
+        function openTransform() {
+            var fit = fitTransform();
+            if (fit.k >= kLegible)
+                return fit;
+            var s = viewSize(), k = Math.max(kLegible, Math.min(1.5, 0.95 * s[1] / PH));
+            var y = PH * k <= s[1] ? (s[1] - PH * k) / 2 : 0;
+            return d3.zoomIdentity.translate(0, y).scale(k);
+        }
+
+        // Keeps half the view, or half the panel when it is smaller, on the panel.
+        function constrain(t, extent) {
+            var w = extent[1][0] - extent[0][0], h = extent[1][1] - extent[0][1];
+            var keepX = Math.min(w, PW * t.k) / 2, keepY = Math.min(h, PH * t.k) / 2;
+            var x = Math.min(Math.max(t.x, keepX - PW * t.k), w - keepX);
+            var y = Math.min(Math.max(t.y, keepY - PH * t.k), h - keepY);
+            return x === t.x && y === t.y ? t : d3.zoomIdentity.translate(x, y).scale(t.k);
+        }
+
+        // A wheel turned sideways (a touchpad's swipe) or with Shift pans; a
+        // wheel or a pinch (Ctrl) zooms.
+        function isPanWheel(e) {
+            return !e.ctrlKey && (e.shiftKey || Math.abs(e.deltaX) > Math.abs(e.deltaY));
+        }
+
+        var zoom = d3.zoom()
+            .constrain(constrain)
+            .filter(function () {
+                var e = d3.event;
+                return e.type === 'wheel' ? !isPanWheel(e) : !e.ctrlKey && !e.button;
+            })
+            .wheelDelta(function () {
+                var e = d3.event;
+                return -e.deltaY * (e.deltaMode === 1 ? 0.05 : e.deltaMode ? 1 : 0.002) * (e.ctrlKey ? 10 : 1);
+            })
+            .on('zoom', function () {
+                transform = d3.event.transform;
+                moved();
+            });
+
+        function setScaleExtent() {
+            var kFit = fitTransform().k;
+            zoom.scaleExtent([Math.min(kFit, kLegible) / 2, Math.max(20, kLegible * 4)]);
+        }
+
+        // Canvas of the panel's shapes, redrawn once a frame from the shapes
+        // that meet the view.
+        var drawPending = false;
+        function requestDraw() {
+            if (!drawPending) {
+                drawPending = true;
+                window.requestAnimationFrame(draw);
+            }
+        }
+
+        function sizeCanvas() {
+            var s = viewSize(), dpr = window.devicePixelRatio || 1;
+            canvas.width = Math.max(1, Math.round(s[0] * dpr));
+            canvas.height = Math.max(1, Math.round(s[1] * dpr));
+        }
+
+        function drawShape(c, s, k, minPx) {
+            if (s[0] === 0) {
+                if (s[5] >= 0) {
+                    c.fillStyle = colors[s[5]];
+                    c.fillRect(s[1], s[2], s[3], s[4]);
+                }
+                if (s[3] > 0 && s[4] > 0) {
+                    c.strokeStyle = colors[s[6]];
+                    c.lineWidth = 1;
+                    c.strokeRect(s[1] + 0.5, s[2] + 0.5, Math.max(0, s[3] - 1), Math.max(0, s[4] - 1));
+                }
+            } else if (s[0] === 1) {
+                // A horizontal or vertical line's end is one past its last pixel.
+                var x1 = s[1] + 0.5, y1 = s[2] + 0.5, x2 = s[3] + 0.5, y2 = s[4] + 0.5;
+                if (s[2] === s[4] && s[1] !== s[3]) {
+                    x1 -= 0.5;
+                    x2 -= 0.5;
+                } else if (s[1] === s[3]) {
+                    y1 -= 0.5;
+                    y2 -= 0.5;
+                }
+                c.strokeStyle = colors[s[5]];
+                c.lineWidth = s[6];
+                c.beginPath();
+                c.moveTo(x1, y1);
+                c.lineTo(x2, y2);
+                c.stroke();
+            } else if (minPx === undefined || data.fonts[s[3]].px * k >= minPx) {
+                c.font = fontCss[s[3]];
+                c.fillStyle = colors[s[4]];
+                c.fillText(s[5], s[1], s[2] + data.fonts[s[3]].ascent);
+            }
+        }
+
+        function draw() {
+            drawPending = false;
+            var t = transform, dpr = window.devicePixelRatio || 1;
+            ctx.setTransform(1, 0, 0, 1, 0, 0);
+            ctx.clearRect(0, 0, canvas.width, canvas.height);
+            ctx.setTransform(dpr * t.k, 0, 0, dpr * t.k, dpr * t.x, dpr * t.y);
+            ctx.fillStyle = colors[data.background];
+            ctx.fillRect(0, 0, PW, PH);
+            ctx.lineCap = 'butt';
+            var r = viewRect();
+            var list = shapeGrid.query(r[0], r[1], r[0] + r[2], r[1] + r[3], shapes.length);
+            for (var i = 0; i < list.length; ++i)
+                drawShape(ctx, shapes[list[i]], t.k, LEGIBLE_PX);
+            drawOverviewFrame();
+        }
+
+        // Symbols of the device kinds, drawn in the widget's box.
+        function symbol(g, kind, w, h, stroke) {
+            var body = {'class': 'body', stroke: stroke};
+            var cx = w / 2, cy = h / 2, r = Math.max(0.5, Math.min(w, h) / 2 - 0.5);
+            if (kind === 'valve') {
+                // Two triangles meeting at the middle.
+                body.points = [0.5, 0.5, w - 0.5, h - 0.5, w - 0.5, 0.5, 0.5, h - 0.5].join(' ');
+                g.appendChild(svgEl('polygon', body));
+            } else if (kind === 'gauge') {
+                // A dial with its needle.
+                body.cx = cx;
+                body.cy = cy;
+                body.r = r;
+                g.appendChild(svgEl('circle', body));
+                g.appendChild(svgEl('line', {'class': 'mark', stroke: stroke, x1: cx, y1: cy,
+                                             x2: cx + r * 0.7, y2: cy - r * 0.7}));
+            } else if (kind === 'pump') {
+                // A circle with the triangle of the flow.
+                body.cx = cx;
+                body.cy = cy;
+                body.r = r;
+                g.appendChild(svgEl('circle', body));
+                g.appendChild(svgEl('polygon', {'class': 'mark-fill', fill: stroke,
+                    points: [cx - r * 0.45, cy - r * 0.6, cx + r * 0.65, cy, cx - r * 0.45, cy + r * 0.6].join(' ')}));
+            } else if (kind === 'sector') {
+                // A box split by the border it watches, with a side each way.
+                body.x = 0.5;
+                body.y = 0.5;
+                body.width = Math.max(0, w - 1);
+                body.height = Math.max(0, h - 1);
+                body.rx = Math.min(2, w / 4);
+                g.appendChild(svgEl('rect', body));
+                g.appendChild(svgEl('line', {'class': 'mark', stroke: stroke, x1: cx, y1: 1.5, x2: cx, y2: h - 1.5}));
+                g.appendChild(svgEl('line', {'class': 'mark', stroke: stroke, x1: w * 0.2, y1: cy,
+                                             x2: w * 0.8, y2: cy}));
+            } else {
+                // A diamond.
+                body.points = [cx, 0.5, w - 0.5, cy, cx, h - 0.5, 0.5, cy].join(' ');
+                g.appendChild(svgEl('polygon', body));
+            }
+        }
+
+        // Where each widget's name goes: beside its box, first on the side
+        // away from its pipe, never over a text, box, pipe or other name of
+        // the panel; a name with no room is left out (pointing still tells).
+        // Placed once for the whole panel, so names stay put as the view moves.
+        var LABEL_FONT = '7px "DejaVu Sans", sans-serif', LABEL_HEIGHT = 9, LABEL_ASCENT = 7;
+        var labels = placeLabels();
+        function placeLabels() {
+            var cell = 64, cols = Math.max(1, Math.ceil(PW / cell)), rows = Math.max(1, Math.ceil(PH / cell));
+            var cells = new Array(cols * rows);
+            function each(r, f) {
+                var c0 = Math.max(0, Math.floor(r[0] / cell)), c1 = Math.min(cols - 1, Math.floor(r[2] / cell));
+                var r0 = Math.max(0, Math.floor(r[1] / cell)), r1 = Math.min(rows - 1, Math.floor(r[3] / cell));
+                for (var y = r0; y <= r1; ++y) {
+                    for (var x = c0; x <= c1; ++x) {
+                        if (f(y * cols + x) === false)
+                            return false;
+                    }
+                }
+                return true;
+            }
+            // Boxes as [left, top, right, bottom], edges included.
+            function add(r) {
+                if (r[2] >= r[0] && r[3] >= r[1])
+                    each(r, function (i) { (cells[i] || (cells[i] = [])).push(r); });
+            }
+            function free(r) {
+                if (r[0] < 0 || r[1] < 0 || r[2] >= PW || r[3] >= PH)
+                    return false;
+                return each(r, function (i) {
+                    var list = cells[i] || [];
+                    for (var k = 0; k < list.length; ++k) {
+                        var o = list[k];
+                        if (o[0] <= r[2] && r[0] <= o[2] && o[1] <= r[3] && r[1] <= o[3])
+                            return false;
+                    }
+                });
+            }
+            shapes.forEach(function (s) {
+                if (s[0] === 0)
+                    add([s[1], s[2], s[1] + s[3] - 1, s[2] + s[4] - 1]);
+                else if (s[0] === 1)
+                    add([Math.min(s[1], s[3]) - (s[6] >> 1), Math.min(s[2], s[4]) - (s[6] >> 1),
+                         Math.max(s[1], s[3]) + (s[6] >> 1), Math.max(s[2], s[4]) + (s[6] >> 1)]);
+                else
+                    add([s[1], s[2], s[1] + s[6] - 1, s[2] + s[7] - 1]);
+            });
+            widgets.forEach(function (w) {
+                add([w[5], w[6], w[5] + w[7] - 1, w[6] + w[8] - 1]);
+            });
+            var measure = document.createElement('canvas').getContext('2d');
+            measure.font = LABEL_FONT;
+            var widths = new Map();
+            return widgets.map(function (w) {
+                var name = devices[w[0]].name;
+                if (!name || w[7] <= 0 || w[8] <= 0)
+                    return null;
+                if (!widths.has(name))
+                    widths.set(name, Math.ceil(measure.measureText(name).width));
+                var tw = widths.get(name), th = LABEL_HEIGHT;
+                var left = Math.round(w[5] + w[7] / 2 - tw / 2), midY = Math.round(w[6] + w[8] / 2 - th / 2);
+                var below = [left, w[6] + w[8] + 1], above = [left, w[6] - 1 - th];
+                var right = [w[5] + w[7] + 2, midY], leftSide = [w[5] - 2 - tw, midY];
+                var pipeBelow = w[10] > w[6] + w[8] - 1;
+                var places = [pipeBelow ? above : below, pipeBelow ? below : above, right, leftSide];
+                for (var k = 0; k < places.length; ++k) {
+                    var r = [places[k][0], places[k][1], places[k][0] + tw - 1, places[k][1] + th - 1];
+                    if (free(r)) {
+                        add(r);
+                        return places[k];
+                    }
+                }
+                return null;
+            });
+        }
+
+        function makeWidget(i) {
+            var w = widgets[i], d = devices[w[0]];
+            var g = svgEl('g', {'class': 'widget kind-' + d.kind + (w[11] ? ' stacked' : '') +
+                                         (w[0] === selected ? ' selected' : ''),
+                                transform: 'translate(' + w[5] + ' ' + w[6] + ')'});
+            g.setAttribute('data-device', d.name);
+            g.appendChild(svgEl('rect', {'class': 'hit', x: -1, y: -1, width: w[7] + 2, height: w[8] + 2}));
+            symbol(g, d.kind, w[7], w[8], colors[w[12]]);
+            var place = labels[i];
+            if (place) {
+                var label = svgEl('text', {'class': 'label', x: place[0] - w[5], y: place[1] - w[6] + LABEL_ASCENT});
+                label.textContent = d.name;
+                g.appendChild(label);
+            }
+            widgetOf.set(g, i);
+            return g;
+        }
+
+        // The widgets whose boxes meet the visible rectangle, and no others.
+        function updateWidgets() {
+            var r = viewRect(), x1 = r[0] + r[2], y1 = r[1] + r[3];
+            view.setAttribute('data-view', r.join(','));
+            var want = new Set();
+            if (r[2] > 0 && r[3] > 0) {
+                widgetGrid.query(r[0], r[1], x1, y1, widgets.length).forEach(function (i) {
+                    var w = widgets[i];
+                    if (w[1] < x1 && r[0] < w[1] + w[3] && w[2] < y1 && r[1] < w[2] + w[4])
+                        want.add(i);
+                });
+            }
+            shown.forEach(function (e, i) {
+                if (!want.has(i)) {
+                    e.remove();
+                    shown.delete(i);
+                }
+            });
+            want.forEach(function (i) {
+                if (!shown.has(i)) {
+                    var e = makeWidget(i);
+                    shown.set(i, e);
+                    layer.appendChild(e);
+                }
+            });
+        }
+
+        function moved() {
+            var t = transform;
+            layer.setAttribute('transform', 'translate(' + t.x + ' ' + t.y + ') scale(' + t.k + ')');
+            svg.classList.toggle('labels', 8 * t.k >= LEGIBLE_PX + 2);
+            updateWidgets();
+            requestDraw();
+        }
+
+        // The strip under a panel much wider than the view: the whole panel
+        // small, with the view's place on it; a click or drag goes there.
+        var strip = null;
+        function setupOverview() {
+            var s = viewSize();
+            strip = null;
+            overview.hidden = fitTransform().k >= kLegible;
+            if (overview.hidden)
+                return;
+            var dpr = window.devicePixelRatio || 1;
+            var ow = overview.clientWidth || s[0], oh = overview.clientHeight || 48;
+            overview.width = Math.round(ow * dpr);
+            overview.height = Math.round(oh * dpr);
+            var scale = Math.min((ow - 8) / PW, (oh - 8) / PH);
+            strip = {scale: scale, x: (ow - PW * scale) / 2, y: (oh - PH * scale) / 2, dpr: dpr,
+                     image: document.createElement('canvas')};
+            strip.image.width = overview.width;
+            strip.image.height = overview.height;
+            var c = strip.image.getContext('2d');
+            c.setTransform(dpr * scale, 0, 0, dpr * scale, dpr * strip.x, dpr * strip.y);
+            c.fillStyle = colors[data.background];
+            c.fillRect(0, 0, PW, PH);
+            shapes.forEach(function (sh) {
+                if (sh[0] !== 2)
+                    drawShape(c, sh, scale, Infinity);
+            });
+        }
+
+        function drawOverviewFrame() {
+            if (!strip)
+                return;
+            var c = overview.getContext('2d'), s = viewSize(), t = transform, dpr = strip.dpr;
+            c.setTransform(1, 0, 0, 1, 0, 0);
+            c.clearRect(0, 0, overview.width, overview.height);
+            c.drawImage(strip.image, 0, 0);
+            c.setTransform(dpr, 0, 0, dpr, 0, 0);
+            c.strokeStyle = '#d01010';
+            c.lineWidth = 2;
+            c.strokeRect(strip.x + (-t.x / t.k) * strip.scale, strip.y + (-t.y / t.k) * strip.scale,
+                         s[0] / t.k * strip.scale, s[1] / t.k * strip.scale);
+        }
+
+        function overviewGo(ev) {
+            if (!strip)
+                return;
+            var b = overview.getBoundingClientRect();
+            var px = (ev.clientX - b.left - strip.x) / strip.scale, py = (ev.clientY - b.top - strip.y) / strip.scale;
+            zoom.translateTo(viewSel, Math.max(0, Math.min(PW, px)), Math.max(0, Math.min(PH, py)));
+        }
+        overview.addEventListener('pointerdown', function (ev) {
+            overview.setPointerCapture(ev.pointerId);
+            overviewGo(ev);
+        });
+        overview.addEventListener('pointermove', function (ev) {
+            if (overview.hasPointerCapture(ev.pointerId))
+                overviewGo(ev);
+        });
+
+        // Names on pointing: a device widget, else a passive element.
+        function panelPoint(ev) {
+            var b = view.getBoundingClientRect();
+            return transform.invert([ev.clientX - b.left, ev.clientY - b.top]);
+        }
+
+        function nameOf(d) {
+            return d.ename && d.ename !== d.name ? d.name + ' (' + d.ename + ')' : d.name;
+        }
+
+        function showTip(text, ev) {
+            tip.textContent = text;
+            tip.hidden = false;
+            tip.style.left = (ev.clientX + 12) + 'px';
+            tip.style.top = (ev.clientY + 14) + 'px';
+        }
+
+        view.addEventListener('mousemove', function (ev) {
+            var g = ev.target.closest ? ev.target.closest('[data-device]') : null;
+            if (g) {
+                showTip(nameOf(devices[widgets[widgetOf.get(g)][0]]), ev);
+                return;
+            }
+            var p = panelPoint(ev), found = null;
+            shapeGrid.query(p[0], p[1], p[0], p[1], shapes.length).forEach(function (i) {
+                var s = shapes[i];
+                if (s[0] === 0 && s[7] && p[0] >= s[1] && p[0] < s[1] + s[3] && p[1] >= s[2] && p[1] < s[2] + s[4])
+                    found = s[7];
+            });
+            if (found)
+                showTip(found, ev);
+            else
+                tip.hidden = true;
+        });
+        view.addEventListener('mouseleave', function () {
+            tip.hidden = true;
+        });
+
+        // The card of a device.
+        function nameList(names) {
+            var span = el('span');
+            names.forEach(function (n, i) {
+                if (i)
+                    span.appendChild(document.createTextNode(', '));
+                span.appendChild(deviceByName.has(n) ? link(deviceHref('', n), n) : el('span', null, n));
+            });
+            return span;
+        }
+
+        function openCard(di) {
+            var d = devices[di];
+            card.replaceChildren();
+            var head = el('header');
+            head.appendChild(el('h2', null, d.name));
+            var close = el('button', 'close', '\u00d7');
+            close.setAttribute('type', 'button');
+            close.setAttribute('aria-label', 'Close');
+            close.addEventListener('click', closeCard);
+            head.appendChild(close);
+            card.appendChild(head);
+            var dl = el('dl');
+            function row(label, value) {
+                dl.appendChild(el('dt', null, label));
+                var dd = el('dd');
+                if (typeof value === 'string')
+                    dd.textContent = value || '\u2014';
+                else
+                    dd.appendChild(value);
+                dl.appendChild(dd);
+            }
+            row('Data point', d.name);
+            row('Equipment', d.ename);
+            row('Nature', d.nature ? d.nature + ' (' + d.kind + ')' : d.kind);
+            row('Main part', d.mainPart);
+            row('Sectors', d.sectors.join(', '));
+            row('Line', d.line ? d.line + ' at ' + d.position + ' m' : 'no place on a line');
+            row('Interlock sources', d.sources.length ? nameList(d.sources) : '');
+            row('Interlocks', d.interlocks.length ? nameList(d.interlocks) : '');
+            row('Master', d.master ? nameList([d.master]) : '');
+            row('Slaves', d.slaves.length ? nameList(d.slaves) : '');
+            var others = el('span');
+            d.pages.forEach(function (p, i) {
+                if (i)
+                    others.appendChild(document.createTextNode(', '));
+                others.appendChild(link(deviceHref(data.pages[p][0], d.name), data.pages[p][1]));
+            });
+            row('Also on', d.pages.length ? others : 'no other page');
+            card.appendChild(dl);
+            card.hidden = false;
+            card.setAttribute('data-card', d.name);
+        }
+
+        function closeCard() {
+            card.hidden = true;
+            card.removeAttribute('data-card');
+            select(-1);
+        }
+
+        function select(di) {
+            if (selected === di)
+                return;
+            shown.forEach(function (e, i) {
+                e.classList.toggle('selected', widgets[i][0] === di);
+            });
+            selected = di;
+        }
+
+        // Shows the device's widget on its own line in the middle of the view
+        // at a zoom where it can be seen, and opens its card.
+        function focusDevice(di, setHash) {
+            var d = devices[di], w = widgets[d.home];
+            notice.hidden = true;
+            select(di);
+            if (w) {
+                var s = viewSize(), extent = zoom.scaleExtent();
+                var k = Math.min(extent[1], Math.max(transform.k, kLegible * 2));
+                var cx = w[5] + w[7] / 2, cy = w[6] + w[8] / 2;
+                var t = d3.zoomIdentity.translate(s[0] / 2 - cx * k, s[1] / 2 - cy * k).scale(k);
+                zoom.transform(viewSel, constrain(t, [[0, 0], s]));
+            }
+            openCard(di);
+            if (setHash) {
+                var h = deviceHref('', d.name);
+                if (location.hash !== h)
+                    history.replaceState(null, '', h);
+            }
+        }
+
+        function fromHash() {
+            var m = /^#device=(.*)$/.exec(location.hash);
+            if (!m)
+                return false;
+            var name;
+            try {
+                name = decodeURIComponent(m[1]);
+            } catch (e) {
+                return false;
+            }
+            if (deviceByName.has(name)) {
+                focusDevice(deviceByName.get(name), false);
+            } else {
+                notice.textContent = 'No device ' + name + ' on this page.';
+                notice.hidden = false;
+            }
+            return true;
+        }
+
+        view.addEventListener('click', function (ev) {
+            var g = ev.target.closest ? ev.target.closest('[data-device]') : null;
+            if (g)
+                focusDevice(widgets[widgetOf.get(g)][0], true);
+        });
+
+        // Keys: arrows pan (Shift: further), + and - zoom, 0 fits, Escape closes the card.
+        document.addEventListener('keydown', function (ev) {
+            if (ev.target === search || ev.altKey || ev.ctrlKey || ev.metaKey)
+                return;
+            var s = viewSize(), step = ev.shiftKey ? 0.5 : 0.15, k = transform.k;
+            switch (ev.key) {
+            case 'ArrowLeft':
+                zoom.translateBy(viewSel, s[0] * step / k, 0);
+                break;
+            case 'ArrowRight':
+                zoom.translateBy(viewSel, -s[0] * step / k, 0);
+                break;
+            case 'ArrowUp':
+                zoom.translateBy(viewSel, 0, s[1] * step / k);
+                break;
+            case 'ArrowDown':
+                zoom.translateBy(viewSel, 0, -s[1] * step / k);
+                break;
+            case '+':
+            case '=':
+                zoom.scaleBy(viewSel, 1.25);
+                break;
+            case '-':
+            case '_':
+                zoom.scaleBy(viewSel, 0.8);
+                break;
+            case '0':
+                zoom.transform(viewSel, fitTransform());
+                break;
+            case 'Escape':
+                closeCard();
+                break;
+            default:
+                return;
+            }
+            ev.preventDefault();
+        });
+
+        // The search of the page's devices.
+        var search = byId('search'), results = byId('results');
+        var finder = new Finder(devices.map(function (d) { return d.name; }),
+                                devices.map(function (d) { return d.ename; }));
+        function pick(di) {
+            results.hidden = true;
+            results.replaceChildren();
+            focusDevice(di, true);
+        }
+        search.addEventListener('input', function () {
+            listResults(results, search.value, finder.find(search.value, 20), function (di) {
+                var li = el('li'), b = el('button', 'result');
+                b.setAttribute('type', 'button');
+                b.appendChild(el('span', 'name', devices[di].name));
+                if (devices[di].ename !== devices[di].name)
+                    b.appendChild(el('span', 'ename', devices[di].ename));
+                b.addEventListener('click', function () { pick(di); });
+                li.appendChild(b);
+                return li;
+            }, 'No device of this page matches.');
+            results.hidden = !search.value.trim();
+        });
+        search.addEventListener('keydown', function (ev) {
+            if (ev.key === 'Enter') {
+                var found = finder.find(search.value, 1);
+                if (found.hits.length)
+                    pick(found.hits[0]);
+            } else if (ev.key === 'Escape') {
+                results.hidden = true;
+            }
+        });
+
+        // The strip first: showing it makes the view smaller.
+        function layout() {
+            setupOverview();
+            sizeCanvas();
+            setScaleExtent();
+        }
+
+        window.addEventListener('resize', function () {
+            layout();
+            moved();
+        });
+        window.addEventListener('hashchange', fromHash);
+
+        viewSel.call(zoom);
+        layout();
+        zoom.transform(viewSel, openTransform());
+        fromHash();
+        view.focus({preventScroll: true});
+    }
+
+    function indexPage() {
+        byId('stamp').textContent = stampText();
+        var pages = data.pages;
+
+        var machine = byId('machine');
+        machine.appendChild(el('h2', null, 'Machine ' + data.machine));
+        var dl = el('dl', 'facts');
+        [['Format', data.format], ['Lines', data.counts.lines], ['Main parts', data.counts.mainParts],
+         ['Sectors', data.counts.sectors], ['Devices', data.counts.devices]].forEach(function (f) {
+            dl.appendChild(el('dt', null, f[0]));
+            dl.appendChild(el('dd', null, f[1]));
+        });
+        machine.appendChild(dl);
+
+        var section = byId('parts');
+        function table(title, rows) {
+            section.appendChild(el('h2', null, title));
+            var t = el('table');
+            var head = el('tr');
+            ['Area', 'Sectors', 'Devices', 'Page'].forEach(function (h) { head.appendChild(el('th', null, h)); });
+            t.appendChild(head);
+            rows.forEach(function (p) {
+                var tr = el('tr');
+                tr.appendChild(el('td', 'area', p.name !== undefined ? p.name : p.title));
+                tr.appendChild(el('td', 'sectors', p.sectors.length ? p.sectors.join(', ') :
+                    p.first !== undefined ? p.first + ' to ' + p.last : '\u2014'));
+                tr.appendChild(el('td', 'count', p.devices));
+                var cell = el('td', 'page');
+                if (p.page !== undefined) {
+                    cell.appendChild(link(encodeURIComponent(pages[p.page][0]), pages[p.page][1]));
+                } else {
+                    tr.className = 'missing';
+                    cell.appendChild(el('span', 'reason', 'No synoptic: ' + p.reason));
+                    if (p.deviceNames && p.deviceNames.length) {
+                        var details = el('details');
+                        details.appendChild(el('summary', null, 'Its devices'));
+                        details.appendChild(el('p', 'names', p.deviceNames.join(', ')));
+                        cell.appendChild(details);
+                    }
+                }
+                tr.appendChild(cell);
+                t.appendChild(tr);
+            });
+            section.appendChild(t);
+        }
+        table('Main parts', data.parts);
+        if (data.line)
+            table('The whole circular line', [data.line]);
+
+        var names = data.devices.map(function (d) { return d[0]; });
+        var finder = new Finder(names, data.devices.map(function (d) { return d[1]; }));
+        var search = byId('search'), results = byId('results');
+        search.addEventListener('input', function () {
+            listResults(results, search.value, finder.find(search.value, 50), function (i) {
+                var d = data.devices[i], li = el('li');
+                li.appendChild(el('span', 'name', d[0]));
+                if (d[1] !== d[0])
+                    li.appendChild(el('span', 'ename', d[1]));
+                var where = el('span', 'where');
+                if (!d[2].length)
+                    where.textContent = 'on no page';
+                d[2].forEach(function (p, n) {
+                    if (n)
+                        where.appendChild(document.createTextNode(', '));
+                    where.appendChild(link(deviceHref(pages[p][0], d[0]), pages[p][1]));
+                });
+                li.appendChild(where);
+                return li;
+            }, 'No device matches.');
+        });
+    }
+
+    if (data.kind === 'index')
+        indexPage();
+    else
+        panelPage();
+})();
