@@ -150,6 +150,7 @@ class AtlasBrowserTest(unittest.TestCase):
         self.assertEqual(errors, [])
         prefix = 'file://' + quote(root) + '/'
         self.assertEqual([u for u in urls if not u.startswith(prefix)], [])
+        return urls
 
     def assert_no_alert(self):
         try:
@@ -157,6 +158,25 @@ class AtlasBrowserTest(unittest.TestCase):
         except NoAlertPresentException:
             alert = None
         self.assertIsNone(alert)
+
+    def assert_only_text(self, index):
+        """The page holds only its own elements: no element, attribute or
+        link came out of a name."""
+        data = self.page_data()
+        dom = self.browser.js(
+            "return {scripts: document.scripts.length, imgs: document.images.length,"
+            " svgs: document.querySelectorAll('svg').length,"
+            " handlers: Array.from(document.querySelectorAll('*')).filter(e =>"
+            "   Array.from(e.attributes).some(a => a.name.startsWith('on'))).length,"
+            " hrefs: Array.from(document.querySelectorAll('a')).map(a => a.getAttribute('href')),"
+            " title: document.title, h1: document.getElementById('title').textContent};")
+        self.assertEqual(dom['scripts'], 2 if index else 3)
+        self.assertEqual((dom['imgs'], dom['handlers']), (0, 0))
+        self.assertEqual(dom['svgs'], 0 if index else 1)
+        self.assertEqual(dom['title'], data['title'])
+        self.assertEqual(dom['h1'], data['title'])
+        for href in dom['hrefs']:
+            self.assertRegex(href, r'^([A-Za-z0-9_-]+\.html)?(#device=[^<>"\s]*)?$')
 
     def assert_in_view(self, name, stacked=False):
         """An element of the device (not an interlock copy unless stacked) lies inside the view."""
@@ -184,20 +204,20 @@ class AtlasBrowserTest(unittest.TestCase):
             for page in pages:
                 with self.subTest(site=name, page=page):
                     self.browser.open(os.path.join(root, page))
-                    self.assert_clean(root)
+                    # The page itself is in the log, so the log does see requests.
+                    self.assertIn('file://' + quote(os.path.join(root, page)), self.assert_clean(root))
                     if page == 'index.html':
                         links = self.browser.js(
                             "return Array.from(document.querySelectorAll('#parts a'))"
                             ".map(a => decodeURIComponent(a.getAttribute('href')));")
                         self.assertEqual(sorted(links), [p for p in pages if p != 'index.html'])
                         continue
-                    # Drawn: pixels of more than the background's colour.
-                    colours = self.browser.js(
+                    # Drawn (at the next frame): pixels of more than the background's colour.
+                    WebDriverWait(self.driver, 10).until(lambda d: self.browser.js(
                         "const c = document.getElementById('panel'), x = c.getContext('2d');"
                         "const d = x.getImageData(0, 0, c.width, c.height).data, seen = new Set();"
                         "for (let i = 0; i < d.length; i += 4 * 97) seen.add(d[i] << 16 | d[i+1] << 8 | d[i+2]);"
-                        "return seen.size;")
-                    self.assertGreater(colours, 3)
+                        "return seen.size;") > 3)
                     self.assertTrue(self.driver.find_element(By.ID, 'stamp').text.startswith('Made '))
         # The example's XTY fits the window legibly: all of it, no strip.
         self.browser.open(os.path.join(site('lines'), 'XTY.html'))
@@ -403,27 +423,12 @@ class AtlasBrowserTest(unittest.TestCase):
         pages = sorted(os.listdir(root))
         for page in pages:
             self.assertRegex(page, r'^[A-Za-z0-9_-]+\.html$')
-        data = None
         for page in pages:
             with self.subTest(page=page):
                 self.browser.open(os.path.join(root, page))
                 self.assert_no_alert()
                 self.assert_clean(root)
-                data = self.page_data()
-                dom = self.browser.js(
-                    "return {scripts: document.scripts.length, imgs: document.images.length,"
-                    " svgs: document.querySelectorAll('svg').length,"
-                    " handlers: Array.from(document.querySelectorAll('*')).filter(e =>"
-                    "   Array.from(e.attributes).some(a => a.name.startsWith('on'))).length,"
-                    " hrefs: Array.from(document.querySelectorAll('a')).map(a => a.getAttribute('href')),"
-                    " title: document.title, h1: document.getElementById('title').textContent};")
-                self.assertEqual(dom['scripts'], 2 if page == 'index.html' else 3)
-                self.assertEqual((dom['imgs'], dom['handlers']), (0, 0))
-                self.assertEqual(dom['svgs'], 0 if page == 'index.html' else 1)
-                self.assertEqual(dom['title'], data['title'])
-                self.assertEqual(dom['h1'], data['title'])
-                for href in dom['hrefs']:
-                    self.assertRegex(href, r'^([A-Za-z0-9_-]+\.html)?(#device=[^<>"\s]*)?$')
+                self.assert_only_text(index=page == 'index.html')
         # The names arrived unchanged, the ones from the file as written.
         self.browser.open(os.path.join(root, 'index.html'))
         data = self.page_data()
@@ -437,6 +442,7 @@ class AtlasBrowserTest(unittest.TestCase):
         # A gauge's equipment name, and a sector's (its device's equipment name).
         self.assertEqual([e.text for e in self.driver.find_elements(By.CSS_SELECTOR, '#results .ename')],
                          ['<img src=x onerror=alert(41)>', '<img src=x onerror=alert(53)>'])
+        self.assert_only_text(index=True)
         # The device named after a closing script tag: its widget and card.
         name = '</script><script>alert(51)</script>'
         page = [p[0] for p in data['pages'] if p[1] == 'Main part </script><script>alert(31)</script>'][0]
@@ -446,6 +452,10 @@ class AtlasBrowserTest(unittest.TestCase):
         self.assertEqual(self.card_fields()['Interlock sources'], 'VGP&<x>\'"')
         self.assert_in_view(name)
         self.assertEqual(self.driver.find_element(By.CSS_SELECTOR, '[data-card]').get_attribute('data-card'), name)
+        self.driver.find_element(By.ID, 'search').send_keys('a')
+        self.assertTrue(self.driver.find_elements(By.CSS_SELECTOR, '#results .name'))
+        self.assert_only_text(index=False)
+        self.driver.find_element(By.ID, 'search').send_keys(Keys.ESCAPE)
         # Pointing at a passive element shows its name as text.
         shape = [s for s in self.page_data()['shapes'] if s[0] == 0 and s[7] == '<svg onload=alert(21)>'][0]
         t = self.browser.js("const t = d3.zoomTransform(document.getElementById('view'));"
