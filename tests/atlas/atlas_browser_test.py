@@ -247,16 +247,18 @@ class AtlasBrowserTest(unittest.TestCase):
             self.browser.open(page)
             view = self.driver.find_element(By.ID, 'view')
             seen = set()
+            rects = {}
             for label, step in [('open', None)] + steps:
                 if step:
                     step(view)
-                rect = self.view_rect()
+                rect = rects[label] = self.view_rect()
                 with self.subTest(step=label, rect=rect):
                     expected = rule.shown(rect)
                     self.assertEqual(self.widgets_in_dom(), expected)
                     seen.add(tuple(expected))
             # The steps did change what is shown, so the check meant something.
             self.assertGreaterEqual(len(seen), 3)
+            return rects
         finally:
             rule.close()
 
@@ -281,7 +283,18 @@ class AtlasBrowserTest(unittest.TestCase):
                  ('down', keys(Keys.ARROW_DOWN)), ('drag', drag(-250, 120)), ('wheel out', wheel(0, 300)),
                  ('swipe', wheel(400, 0)), ('zoom out', keys('-', '-')), ('fit', keys('0')),
                  ('wheel in', wheel(0, -400)), ('far right', shift(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT))]
-        self.check_view_rule(os.path.join(site('lines'), 'XTY.html'), ARGS.lines, ['--main-part', 'XTY'], steps)
+        rects = self.check_view_rule(os.path.join(site('lines'), 'XTY.html'), ARGS.lines, ['--main-part', 'XTY'],
+                                     steps)
+        # Each gesture did what it is for: keys and drag move, wheel zooms, a swipe pans sideways.
+        def moved(a, b, dx, dy):
+            return (rects[b][0] - rects[a][0]) * dx > 0 or (rects[b][1] - rects[a][1]) * dy > 0
+        self.assertLess(rects['zoom in'][2], rects['open'][2])
+        self.assertTrue(moved('zoom in', 'right', 1, 0) and moved('right', 'down', 0, 1))
+        self.assertTrue(moved('down', 'drag', 1, 0))
+        self.assertGreater(rects['wheel out'][2], rects['drag'][2])
+        self.assertTrue(moved('wheel out', 'swipe', 1, 0))
+        self.assertEqual(rects['swipe'][2], rects['wheel out'][2])
+        self.assertLess(rects['wheel in'][2], rects['fit'][2])
         # Along a line much wider than the window, and on its overview strip.
         self.check_view_rule(os.path.join(site('generated'), 'line-CIRCLE.html'), ARGS.generated,
                              ['--circular-line'],

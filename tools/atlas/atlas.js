@@ -797,6 +797,17 @@
         window.addEventListener('hashchange', fromHash);
 
         viewSel.call(zoom);
+        view.addEventListener('wheel', function (ev) {
+            if (!isPanWheel(ev))
+                return;
+            ev.preventDefault();
+            var dx = ev.deltaX, dy = ev.deltaY, unit = ev.deltaMode === 1 ? 20 : ev.deltaMode ? viewSize()[0] : 1;
+            if (ev.shiftKey && !dx) {
+                dx = dy;
+                dy = 0;
+            }
+            zoom.translateBy(viewSel, -dx * unit / transform.k, -dy * unit / transform.k);
+        }, {passive: false});
         layout();
         zoom.transform(viewSel, openTransform());
         fromHash();
