@@ -18,7 +18,8 @@ BeamLineEqpIterator::BeamLineEqpIterator(BeamLine *line, Sector *firstSector, Se
     buildEqpList(firstSector, lastSector);
 }
 
-namespace {
+namespace
+{
 // Cursor over a line by (part index, item index) in line order.
 struct LineCursor {
     const QList<BeamLinePart *> &parts;
@@ -78,7 +79,8 @@ void BeamLineEqpIterator::buildEqpList(MainPart *mainPart)
             break;
         }
         items.append(item);
-    } while (cursor.advance() && !(cursor.partIdx == startPartIdx && cursor.idx == startPart->getStartEqpIdx()));
+    } while (cursor.advance() &&
+             !(cursor.partIdx == startPartIdx && cursor.idx == startPart->getStartEqpIdx()));
 }
 
 void BeamLineEqpIterator::buildEqpList(Sector *firstSector, Sector *lastSector)
@@ -93,7 +95,8 @@ void BeamLineEqpIterator::buildEqpList(Sector *firstSector, Sector *lastSector)
     }
 }
 
-namespace {
+namespace
+{
 // From the first sector on (in sector order), the first sector part on the line.
 const SectorPart *findRangeStart(const BeamLine *line, const Sector *firstSector)
 {
@@ -120,13 +123,22 @@ void buildRange(BeamLine *line, Sector *firstSector, Sector *lastSector, QList<E
     const SectorPart *endPart = lastSector->findPartOnBeamLine(line);
     const int endPartIdx = endPart ? line->getPartIdx(endPart->getEndPart()) : -1;
     const int endIdx = endPart ? endPart->getEndEqpIdx() : -1;
+    // On a ring, a last sector that ends at the border where the first one
+    // begins closes the ring: the range is the whole ring, whose end is met
+    // on coming round, not on the first item. (One sector whose stretch is a
+    // single item still gives that item.)
+    const bool wholeRing = line->isCircle() && endPart && endPart != startPart &&
+                           endPartIdx == startPartIdx && endIdx == startPart->getStartEqpIdx();
     LineCursor cursor{line->getParts(), line->isCircle(), startPartIdx, startPart->getStartEqpIdx()};
+    bool atStart = true;
     do {
         items.append(cursor.item());
-        if (cursor.partIdx == endPartIdx && cursor.idx == endIdx) {
+        if (cursor.partIdx == endPartIdx && cursor.idx == endIdx && !(atStart && wholeRing)) {
             break;
         }
-    } while (cursor.advance() && !(cursor.partIdx == startPartIdx && cursor.idx == startPart->getStartEqpIdx()));
+        atStart = false;
+    } while (cursor.advance() &&
+             !(cursor.partIdx == startPartIdx && cursor.idx == startPart->getStartEqpIdx()));
 }
 } // namespace
 
@@ -140,7 +152,8 @@ void BeamLineEqpIterator::buildEqpListOnStrainghtLine(Sector *firstSector, Secto
     buildRange(line, firstSector, lastSector, items);
 }
 
-namespace {
+namespace
+{
 const QString *mainPartName(const Sector *sector)
 {
     const MainPart *mainPart = sector ? sector->getFirstMainPart() : nullptr;
@@ -160,7 +173,8 @@ const QString &BeamLineEqpIterator::getLabelBeforeFirst()
     if (line->isCircle()) {
         const Sector *sector = nullptr;
         if (firstItem) {
-            sector = firstItem->getSectorBefore() ? firstItem->getSectorBefore() : firstItem->getSectorAfter();
+            sector =
+                firstItem->getSectorBefore() ? firstItem->getSectorBefore() : firstItem->getSectorAfter();
         }
         const QString *label = mainPartName(sector);
         return label ? *label : line->getTagStart();

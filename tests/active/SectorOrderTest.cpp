@@ -194,6 +194,19 @@ TEST_F(CircleLine, OrdersFromMainPartBoundaryAndClosesOverOrigin)
     BeamLineEqpIterator range(ring, Sector::find("K1"), Sector::find("M1"));
     EXPECT_EQ(walk(range),
               (QStringList{"VX3", "r6", "r7", "VX4", "r8", "r9", "VX5", "r0", "C1", "r1", "VX1"}));
+
+    // From the first sector to the last in order: N1 ends at VX2, where N2
+    // begins, so the range closes the ring and lists all of it once, from VX2.
+    const QStringList wholeRing{"VX2", "r4",  "C2", "r5", "VX3", "r6",  "r7", "VX4", "r8",
+                                "r9",  "VX5", "r0", "C1", "r1",  "VX1", "r2", "r3"};
+    BeamLineEqpIterator whole(ring, Sector::find("N2"), Sector::find("N1"));
+    EXPECT_EQ(walk(whole), wholeRing);
+    // Any range that closes the ring does; one sector still gives its own stretch.
+    BeamLineEqpIterator fromM1(ring, Sector::find("M1"), Sector::find("M2"));
+    EXPECT_EQ(walk(fromM1).size(), wholeRing.size());
+    EXPECT_EQ(walk(fromM1).first(), "VX5");
+    BeamLineEqpIterator one(ring, Sector::find("N2"), Sector::find("N2"));
+    EXPECT_EQ(walk(one), (QStringList{"VX2", "r4", "C2", "r5", "VX3"}));
 }
 
 TEST_F(CycleLines, ChildWalksEnterEachLineOncePerWalk)
