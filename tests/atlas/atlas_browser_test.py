@@ -3,11 +3,12 @@
 through its driver by Debian's selenium (for /usr/bin/python3), on pages
 opened from file:// URLs, with no network.
 
-    atlas_browser_test.py --driver DRIVER --sites DIR --lines CONFIG --generated CONFIG [TEST...]
+    atlas_browser_test.py --driver DRIVER --sites DIR --lines CONFIG --generated CONFIG [--zolt ZOLT] [TEST...]
 
 DIR holds the sites the atlas-test-driver wrote (lines, ring, hostile,
-lines-interlocked, generated); --lines and --generated are the
-configurations of two of them, for the driver's answers of the view rule.
+lines-interlocked, generated) and the one zolt atlas wrote of the lines
+(tool); --lines and --generated are the configurations of two of them, for
+the driver's answers of the view rule, --zolt the tool.
 TEST names unittest cases (e.g. AtlasBrowserTest.test_open).
 """
 import argparse
@@ -303,6 +304,56 @@ class AtlasBrowserTest(unittest.TestCase):
                               ('strip', lambda view: ActionChains(self.driver).move_to_element_with_offset(
                                   self.driver.find_element(By.ID, 'overview'), 150, 0).click().perform())])
 
+    def test_view_rule_of_the_tool(self):
+        """On pages zolt atlas wrote, for rectangles reached by panning and
+        zooming, the page holds the widgets of exactly the rows zolt synoptic
+        --view gives (as visible) for the same area and rectangle: rows from a
+        fresh instance are the widgets shown. The lines' widgets have no
+        offset inside their reference panel, so a row's place is the box's."""
+        root = site('tool')
+        self.browser.open(os.path.join(root, 'index.html'))
+        line = self.page_data()['line']
+
+        def tool_rows(area, rect):
+            command = [ARGS.zolt, 'synoptic', ARGS.lines] + area + \
+                ['--out', self.panels, '--view', ','.join(str(v) for v in rect), '--json']
+            doc = json.loads(subprocess.run(command, check=True, capture_output=True, text=True,
+                                            timeout=60).stdout)
+            return sorted((r['eqp'], r['x'], r['y']) for r in doc['view'] if r['visible'])
+
+        def keys(*k):
+            return lambda: ActionChains(self.driver).send_keys(*k).perform()
+
+        def drag(dx, dy):
+            return lambda: ActionChains(self.driver).move_to_element(self.driver.find_element(By.ID, 'view')) \
+                .click_and_hold().move_by_offset(dx, dy).release().perform()
+
+        def shift_right():
+            ActionChains(self.driver).key_down(Keys.SHIFT).send_keys(Keys.ARROW_RIGHT).key_up(Keys.SHIFT).perform()
+
+        cases = [('line-BOOSTER.html', ['--sectors', line['first'], line['last']],
+                  [keys('+', '+'), shift_right, drag(-300, 80), keys('-')]),
+                 ('XTY.html', ['--main-part', 'XTY'],
+                  [keys(*'++++++'), keys(Keys.ARROW_RIGHT, Keys.ARROW_RIGHT), drag(300, -60)])]
+        self.panels = tempfile.mkdtemp(prefix='atlas-panels-')
+        try:
+            for page, area, steps in cases:
+                self.browser.open(os.path.join(root, page))
+                seen = set()
+                for i, step in enumerate([None] + steps):
+                    if step:
+                        step()
+                    rect = self.view_rect()
+                    with self.subTest(page=page, step=i, rect=rect):
+                        expected = tool_rows(area, rect)
+                        self.assertEqual(self.widgets_in_dom(), expected)
+                        seen.add(tuple(expected))
+                # The steps changed what is shown, so the comparison meant something.
+                self.assertGreaterEqual(len(seen), 3, page)
+        finally:
+            shutil.rmtree(self.panels, ignore_errors=True)
+        self.assert_clean(root)
+
     def test_search_and_links(self):
         """The page's search and a #device= link bring the device into view
         with its card; the index finds any device and links to where it is."""
@@ -489,6 +540,7 @@ def main():
     parser.add_argument('--sites', required=True)
     parser.add_argument('--lines', required=True)
     parser.add_argument('--generated', required=True)
+    parser.add_argument('--zolt', help='the zolt tool, for the test against its view rows')
     ARGS, rest = parser.parse_known_args()
     unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
 

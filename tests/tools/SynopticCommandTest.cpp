@@ -313,3 +313,49 @@ TEST(SynopticCommandTest, PanelFolderOfItsOwnAndPictureFolders)
     EXPECT_EQ(failed.status, 1) << describe(failing, failed);
     EXPECT_EQ(QDir(tmp.path()).entryList({"zolt-synoptic-*"}, QDir::Dirs).size(), 1);
 }
+
+// --html writes the atlas's page of the area built: the panel file the
+// functions wrote and every widget the view rows give for the whole panel.
+TEST(SynopticCommandTest, PageOfTheAreaBuilt)
+{
+    QTemporaryDir tmp;
+    const QString html = tmp.filePath("new/pages/range.html");
+    const QStringList args{"synoptic",
+                           examples + "/lines",
+                           "--sectors",
+                           "S.RB2.1",
+                           "S.XT.2",
+                           "--out",
+                           tmp.filePath("panels"),
+                           "--html",
+                           html,
+                           "--view",
+                           "-100000,-100000,200000,200000"};
+    const ToolRun run = runZolt(args);
+    ASSERT_EQ(run.status, 0) << describe(args, run);
+    EXPECT_TRUE(run.out.contains(QString("\nhtml: %1\n").arg(html))) << describe(args, run);
+    const QString panel = QRegularExpression("^panel: ([^\n]*)\n").match(run.out).captured(1);
+
+    QFile file(html);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << describe(args, run);
+    const QRegularExpressionMatch m =
+        QRegularExpression("<script type=\"application/json\" id=\"atlas-data\">(.*?)</script>",
+                           QRegularExpression::DotMatchesEverythingOption)
+            .match(QString::fromUtf8(file.readAll()));
+    ASSERT_TRUE(m.hasMatch());
+    const QJsonObject page = QJsonDocument::fromJson(m.captured(1).toUtf8()).object();
+    EXPECT_EQ(page.value("title").toString(), "Sectors S.RB2.1 to S.XT.2");
+    EXPECT_TRUE(page.value("index").isNull()); // a page on its own
+    EXPECT_EQ(page.value("shapes").toArray().size(), countIn(panel, "<shape "));
+    QStringList onPage, rows;
+    const QJsonArray devices = page.value("devices").toArray();
+    for (const QJsonValue &w : page.value("widgets").toArray())
+        onPage.append(devices.at(w.toArray().at(0).toInt()).toObject().value("name").toString());
+    const QString view = run.out.mid(run.out.indexOf("view:\n") + 6);
+    for (const QJsonValue &row : QJsonDocument::fromJson(view.toUtf8()).array())
+        rows.append(row.toObject().value("eqp").toString());
+    onPage.sort();
+    rows.sort();
+    EXPECT_FALSE(rows.isEmpty()) << describe(args, run);
+    EXPECT_EQ(onPage, rows);
+}

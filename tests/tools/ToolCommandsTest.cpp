@@ -41,9 +41,11 @@ TEST(ToolCommandsTest, HelpAndVersion)
 {
     const ToolRun help = runZolt({"--help"});
     EXPECT_EQ(help.status, 0);
-    for (const char *line : {"  archive   feed archived value changes", "  colorbar  render the colour scale",
-                             "  load      load a configuration directory", "  query     load a configuration",
-                             "  run       run a CTRL script", "  synoptic  build the synoptic panel"})
+    for (const char *line :
+         {"  archive   feed archived value changes", "  atlas     write the atlas of a configuration",
+          "  colorbar  render the colour scale", "  load      load a configuration directory",
+          "  query     load a configuration", "  run       run a CTRL script",
+          "  synoptic  build the synoptic panel"})
         EXPECT_TRUE(help.out.contains(line)) << line << "\n" << help.out.toStdString();
     const ToolRun version = runZolt({"--version"});
     EXPECT_EQ(version.status, 0);
@@ -55,7 +57,7 @@ TEST(ToolCommandsTest, HelpAndVersion)
     EXPECT_TRUE(none.err.contains("usage: zolt COMMAND"));
     EXPECT_EQ(runZolt({"frobnicate"}).status, 2);
     // Every command prints its usage.
-    for (const char *name : {"archive", "colorbar", "load", "query", "run", "synoptic"}) {
+    for (const char *name : {"archive", "atlas", "colorbar", "load", "query", "run", "synoptic"}) {
         const ToolRun usage = runZolt({name, "--help"});
         EXPECT_EQ(usage.status, 0) << name << "\n" << usage.err.toStdString();
         EXPECT_TRUE(usage.out.startsWith(QString("usage: zolt %1 ").arg(name))) << usage.out.toStdString();
@@ -118,6 +120,7 @@ TEST(ToolCommandsTest, DirectoriesNamedBeyondAsciiTravelAsLatin1)
         {{"load", "DIR"}, "\nactive: loaded\n"},
         {{"query", "DIR", "main-parts"}, "XTY\n"},
         {{"synoptic", "DIR", "--main-part", "XTY", "--out", out}, "natures: "},
+        {{"atlas", "DIR", "--out", tmp.filePath("atlas")}, "/atlas/index.html\n"},
     };
     for (const auto &c : commands) {
         QStringList args = c.args;
@@ -155,6 +158,11 @@ TEST(ToolCommandsTest, DirectoriesNamedBeyondAsciiTravelAsLatin1)
     EXPECT_EQ(badOut.err.count('\n'), 1) << describe(outDir, badOut);
     EXPECT_TRUE(badOut.err.startsWith("zolt synoptic: the output directory")) << describe(outDir, badOut);
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath(euro)));
+    // The atlas's folder is written by the tool itself, not by the functions: any name will do.
+    const QStringList atlas{"atlas", latin1, "--out", tmp.filePath(euro)};
+    const ToolRun euroSite = runZolt(atlas);
+    EXPECT_EQ(euroSite.status, 0) << describe(atlas, euroSite);
+    EXPECT_TRUE(QFileInfo::exists(tmp.filePath(euro + "/index.html")));
 }
 
 TEST(ToolCommandsTest, LoadAsJson)
@@ -426,6 +434,13 @@ TEST(ToolCommandsTest, UsageMistakesExitWithTwo)
         {"synoptic", dir, "--main-part", "XT", "--debug", "Data"},
         {"synoptic", dir, "--main-part", "XT", "--frobnicate"},
         {"synoptic", dir, "other", "--main-part", "XT"},
+        {"synoptic", dir, "--main-part", "XT", "--html"},
+        {"atlas"},
+        {"atlas", dir},
+        {"atlas", dir, "--out"},
+        {"atlas", dir, "--out", "site", "--font", "DejaVu Sans,8"},
+        {"atlas", dir, "--out", "site", "--frobnicate"},
+        {"atlas", dir, "other", "--out", "site"},
     };
     for (const QStringList &args : mistakes) {
         const ToolRun run = runZolt(args);

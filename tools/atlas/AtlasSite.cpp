@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -126,25 +127,55 @@ void AtlasSite::setFont(const QString &family, int size, int weight)
     fontWeight = weight;
 }
 
-bool AtlasSite::writePage(Synoptic &synoptic, const QString &fileName, const QString &title,
-                          const AtlasStamp &stamp, const PanelColorTable &colors, QString &error)
+bool AtlasSite::writePage(Synoptic &synoptic, const QString &panelFile, const QString &fileName,
+                          const QString &title, const AtlasStamp &stamp, const PanelColorTable &colors,
+                          QString &error, QStringList &unknownColors)
 {
     PanelDocument document;
-    const QString panel = QDir(synoptic.getOutPanelPath()).filePath(synoptic.getPanelFileName());
-    if (synoptic.getPanelFileName().isEmpty()) {
-        error = QString("no panel file to make %1 of").arg(fileName);
-        return false;
-    }
-    if (!document.load(panel, error))
+    if (!document.load(panelFile, error))
         return false;
     AtlasPage page(title, QFileInfo(fileName).fileName());
     page.setPanel(document);
     page.addWidgets(synoptic);
     AtlasLinks links;
     links.pages.append(qMakePair(page.getFileName(), title));
-    QStringList unknown;
     return AtlasWriter::write(fileName, AtlasWriter::PanelPage, title,
-                              page.toJson(colors, links, stamp, unknown), error);
+                              page.toJson(colors, links, stamp, unknownColors), error);
+}
+
+bool AtlasSite::isAtlasPage(const QString &fileName)
+{
+    QFile file(fileName);
+    // The mark stands in the head, well within the first kilobytes.
+    return file.open(QIODevice::ReadOnly) && file.read(4096).contains(AtlasWriter::generatorMark());
+}
+
+bool AtlasSite::checkOutDir(const QDir &dir, const QStringList &files, QStringList &errors)
+{
+    for (const QString &file : files) {
+        const QString path = dir.filePath(file);
+        if (!QFileInfo::exists(path))
+            continue;
+        if (!QFileInfo(path).isFile() || !isAtlasPage(path)) {
+            errors.append(
+                QString("cannot write %1: a file of that name is there and is not a page of an atlas; "
+                        "the atlas replaces only its own pages")
+                    .arg(path));
+            return false;
+        }
+        replaced.append(file);
+    }
+    // The pages the earlier atlas listed that this one does not write again.
+    QJsonObject earlier;
+    if (replaced.contains(QStringLiteral("index.html")) &&
+        AtlasWriter::readData(dir.filePath(QStringLiteral("index.html")), earlier)) {
+        for (const QJsonValue &page : earlier.value(QStringLiteral("pages")).toArray()) {
+            const QString file = page.toArray().at(0).toString();
+            if (!file.isEmpty() && !files.contains(file) && QFileInfo::exists(dir.filePath(file)))
+                leftOver.append(file);
+        }
+    }
+    return true;
 }
 
 bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStringList &errors,
@@ -171,11 +202,14 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
     QList<Missing> missing;
     const QList<Area> all = areas();
     QSet<QString> taken{QStringLiteral("index.html")};
+    outcomes.clear();
+    replaced.clear();
+    leftOver.clear();
     {
         Instance instance(panels.path(), fontFamily, fontSize, fontWeight);
         for (const Area &area : all) {
             if (progress)
-                progress(QString("atlas: %1").arg(area.title));
+                progress(int(pages.size() + missing.size()), all.size(), area.title);
             QStringList buildErrors;
             const QString panelFile = build(instance.get(), area, buildErrors);
             if (panelFile.isEmpty()) {
@@ -205,6 +239,11 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
             links.devicePages[d.name].append(p);
     }
     const QDir dir(outDir);
+    QStringList files{QStringLiteral("index.html")};
+    for (const AtlasPage &page : qAsConst(pages))
+        files.append(page.getFileName());
+    if (!checkOutDir(dir, files, errors))
+        return false;
     for (const AtlasPage &page : qAsConst(pages)) {
         QString error;
         if (!AtlasWriter::write(dir.filePath(page.getFileName()), AtlasWriter::PanelPage, page.getTitle(),
@@ -251,9 +290,13 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
             o.insert(QStringLiteral("last"), area.lastSector->getName());
         }
         o.insert(QStringLiteral("sectors"), QJsonArray::fromStringList(sectors));
+        Outcome outcome;
+        outcome.title = area.title;
         if (pageIdx < pageAreas.size() && pageAreas.at(pageIdx) == &area) {
             o.insert(QStringLiteral("page"), pageIdx);
             o.insert(QStringLiteral("devices"), pages.at(pageIdx).getDevices().size());
+            outcome.file = pages.at(pageIdx).getFileName();
+            outcome.devices = pages.at(pageIdx).getDevices().size();
             ++pageIdx;
         } else {
             const Missing &m = missing.at(missingIdx++);
@@ -261,7 +304,10 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
             const QStringList names = area.mainPart ? devicesOfPart.value(area.mainPart) : QStringList();
             o.insert(QStringLiteral("devices"), names.size());
             o.insert(QStringLiteral("deviceNames"), QJsonArray::fromStringList(names));
+            outcome.reason = m.reason;
+            outcome.devices = names.size();
         }
+        outcomes.append(outcome);
         if (area.mainPart)
             parts.append(o);
         else

@@ -12,6 +12,7 @@
 #include <functional>
 
 class MainPart;
+class QDir;
 class PanelColorTable;
 class Sector;
 
@@ -39,27 +40,57 @@ public:
     // The configuration of the loaded model, and now.
     static AtlasStamp stamp(const QString &configDir);
 
-    // One page for the last build of the synoptic, not part of an atlas.
-    static bool writePage(Synoptic &synoptic, const QString &fileName, const QString &title,
-                          const AtlasStamp &stamp, const PanelColorTable &colors, QString &error);
+    // One page for the last build of the synoptic, not part of an atlas:
+    // panelFile is the panel file that build wrote (wherever it is now).
+    // Colour names the table does not know go to unknownColors.
+    static bool writePage(Synoptic &synoptic, const QString &panelFile, const QString &fileName,
+                          const QString &title, const AtlasStamp &stamp, const PanelColorTable &colors,
+                          QString &error, QStringList &unknownColors);
 
     explicit AtlasSite(const AtlasStamp &stamp) : madeFrom(stamp) {}
 
     // Font of the synoptics (as ZoltSynCreate takes it).
     void setFont(const QString &family, int size, int weight);
-    // Called with a line of text before each area is built.
-    void setProgress(std::function<void(const QString &)> callback) { progress = std::move(callback); }
+    // Called before each area is built: how many came before, of how many, and its title.
+    void setProgress(std::function<void(int done, int total, const QString &title)> callback)
+    {
+        progress = std::move(callback);
+    }
 
     // Writes the pages and the index into outDir (created if missing). False
     // with errors when a page cannot be made or written; colour names the
-    // table does not know go to unknownColors.
+    // table does not know go to unknownColors. Other files in outDir stay: a
+    // file the atlas would write that is not a page of an atlas is an error
+    // before anything is written.
     bool write(const QString &outDir, const PanelColorTable &colors, QStringList &errors,
                QStringList &unknownColors);
 
+    // What the last write made of each area, in the order of areas().
+    struct Outcome {
+        QString title;
+        QString file;   // the page, empty when the area has none
+        QString reason; // why it has none
+        int devices = 0;
+    };
+    const QList<Outcome> &getOutcomes() const { return outcomes; }
+    // Pages of an earlier atlas in outDir that the last write replaced
+    // (index.html included), and those it did not write again, which stay.
+    const QStringList &getReplaced() const { return replaced; }
+    const QStringList &getLeftOver() const { return leftOver; }
+
+    // Whether the file is a page some atlas wrote.
+    static bool isAtlasPage(const QString &fileName);
+
 private:
+    // The files write() will write must be its own or new; fills replaced and leftOver.
+    bool checkOutDir(const QDir &dir, const QStringList &files, QStringList &errors);
+
     AtlasStamp madeFrom;
     QString fontFamily = QStringLiteral("DejaVu Sans");
     int fontSize = 8;
     int fontWeight = 50;
-    std::function<void(const QString &)> progress;
+    std::function<void(int, int, const QString &)> progress;
+    QList<Outcome> outcomes;
+    QStringList replaced;
+    QStringList leftOver;
 };

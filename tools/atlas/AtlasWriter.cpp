@@ -129,6 +129,32 @@ QByteArray AtlasWriter::render(Template kind, const QString &title, const QJsonO
     return fill(kind == PanelPage ? p.panelTemplate : p.indexTemplate, values);
 }
 
+QByteArray AtlasWriter::generatorMark()
+{
+    return QByteArrayLiteral("<meta name=\"generator\" content=\"zolt atlas\">");
+}
+
+bool AtlasWriter::readData(const QString &fileName, QJsonObject &data)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray page = file.readAll();
+    static const QByteArray open = QByteArrayLiteral("<script type=\"application/json\" id=\"atlas-data\">");
+    const int from = page.indexOf(open);
+    // The data holds no '<' (scriptJson escapes it), so the first one ends it.
+    const int to = from < 0 ? -1 : page.indexOf('<', from + open.size());
+    if (to < 0)
+        return false;
+    QJsonParseError error;
+    const QJsonDocument doc =
+        QJsonDocument::fromJson(page.mid(from + open.size(), to - from - open.size()), &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return false;
+    data = doc.object();
+    return true;
+}
+
 bool AtlasWriter::write(const QString &fileName, Template kind, const QString &title, const QJsonObject &data,
                         QString &error)
 {

@@ -17,6 +17,11 @@ public:
     // failed write leaves no half page; false with error naming the file.
     static bool write(const QString &fileName, Template kind, const QString &title, const QJsonObject &data,
                       QString &error);
+    // The data of a page write() wrote; false when the file holds none.
+    static bool readData(const QString &fileName, QJsonObject &data);
+    // What the head of every page carries, so that a page of an atlas is known.
+    static QByteArray generatorMark();
+
     // The whole page as write() would write it.
     static QByteArray render(Template kind, const QString &title, const QJsonObject &data);
 

@@ -10,6 +10,7 @@
 #include "SynWidgetPlacement.h"
 #include "Synoptic.h"
 
+#include "AtlasSite.h"
 #include "PanelColorTable.h"
 #include "PanelDocument.h"
 #include "PanelRenderer.h"
@@ -41,7 +42,7 @@ const ZoltCommand command("synoptic",
                           "build the synoptic panel of a main part or sector range and preview it",
                           "synoptic DIR (--main-part NAME | --sectors FIRST LAST) [--types NATURE,...] "
                           "[--alternative] [--font FAMILY,SIZE,WEIGHT] [--out DIR] [--view X,Y,W,H] "
-                          "[--png FILE] [--svg FILE] [--colors FILE] [--scale F] [--json]",
+                          "[--png FILE] [--svg FILE] [--html FILE] [--colors FILE] [--scale F] [--json]",
                           "zolt synoptic examples/lines --main-part XT --png xt.png", synoptic);
 
 const char *const usageText =
@@ -58,13 +59,15 @@ const char *const usageText =
     "                        new folder zolt-synoptic-XXXXXX in the temporary folder, kept)\n"
     "  --view X,Y,W,H        also print the device widget rows of that panel rectangle\n"
     "  --png FILE            write a PNG preview of the panel, device widgets as boxes\n"
-    "  --svg FILE            write an SVG preview (both create their folder if missing)\n"
+    "  --svg FILE            write an SVG preview\n"
+    "  --html FILE           write the page of the atlas for this area: pan, zoom, search\n"
+    "                        and device cards in a browser (the three create their folder)\n"
     "  --colors FILE         colour table of the preview instead of the built-in one:\n"
     "                        one NAME {r,g,b} a line\n"
     "  --scale F             preview pixels per panel pixel, 0.1 to 10 (default 1)\n"
     "  --debug MODE          switch a debug area on (data, synoptic, ...)\n"
     "  --debug-dir DIR       write the dump files there instead of below DIR\n"
-    "  --json                print one JSON document: panel, natures, rows, pictures,\n"
+    "  --json                print one JSON document: panel, natures, rows, pictures, page,\n"
     "                        messages, status\n"
     "Prints the panel file and the natures found. Exit status 1 when the load, the\n"
     "area, the build or a picture fails, or a name or folder holds a character beyond\n"
@@ -83,7 +86,7 @@ struct Options {
     QString outDir; // empty: a folder of its own below the temporary folder
     QRect view;
     bool haveView = false;
-    QString png, svg, colors;
+    QString png, svg, html, colors;
     double scale = 1.0;
     QStringList debugModes;
     QString debugDir;
@@ -174,10 +177,10 @@ QString parseArguments(const QStringList &args, Options &o)
                     return QString("--view %1: expected X,Y,W,H with W and H above 0").arg(v);
                 o.view = QRect(r[0], r[1], r[2], r[3]);
                 o.haveView = true;
-            } else if (a == "--png" || a == "--svg" || a == "--colors") {
+            } else if (a == "--png" || a == "--svg" || a == "--html" || a == "--colors") {
                 if (v.isEmpty())
                     return QString("%1 needs a file name").arg(a);
-                (a == "--png" ? o.png : a == "--svg" ? o.svg : o.colors) = v;
+                (a == "--png" ? o.png : a == "--svg" ? o.svg : a == "--html" ? o.html : o.colors) = v;
             } else if (a == "--scale") {
                 bool ok = false;
                 o.scale = v.toDouble(&ok);
@@ -413,6 +416,8 @@ int finish(const Options &o, const Report &r)
             doc["png"] = o.png;
         if (status == 0 && !o.svg.isEmpty())
             doc["svg"] = o.svg;
+        if (status == 0 && !o.html.isEmpty())
+            doc["html"] = o.html;
         QStringList messages = r.messages + r.warnings;
         if (!r.problem.isEmpty())
             messages.append(r.problem);
@@ -436,6 +441,8 @@ int finish(const Options &o, const Report &r)
         out << "png: " << o.png << "\n";
     if (!o.svg.isEmpty())
         out << "svg: " << o.svg << "\n";
+    if (!o.html.isEmpty())
+        out << "html: " << o.html << "\n";
     if (o.haveView) {
         // One row a line, the whole a JSON array.
         out << "view:\n[";
@@ -549,22 +556,40 @@ bool buildStep(Instance &instance, const Options &o, Report &r)
     return true;
 }
 
-// Step 3: the rows of --view, and the pictures of the panel file with the
-// device widgets the panel would place.
+// Step 3: the rows of --view, the page of the area, and the pictures of the
+// panel file with the device widgets the panel would place.
 bool previewStep(Instance &instance, const Options &o, const PanelColorTable &colors, Report &r)
 {
     if (o.haveView && !instance.view(o.view, r.viewRows, r.messages)) {
         r.problem = "the view area could not be set";
         return false;
     }
-    if (o.png.isEmpty() && o.svg.isEmpty())
-        return true;
-    for (const QString &picture : {o.png, o.svg}) {
+    for (const QString &picture : {o.png, o.svg, o.html}) {
         if (!picture.isEmpty() && !QDir().mkpath(QFileInfo(picture).absolutePath())) {
             r.problem = QString("cannot write %1: its folder cannot be made").arg(picture);
             return false;
         }
     }
+    if (!o.html.isEmpty()) {
+        // The page draws the panel file the functions' build wrote, with the
+        // widgets of that same instance, held by the library the tool links.
+        Synoptic *synoptic = Synoptic::find(instance.getId());
+        const QString title = o.mainPart.isNull()
+                                  ? QString("Sectors %1 to %2").arg(o.firstSector, o.lastSector)
+                                  : QString("Main part %1").arg(o.mainPart);
+        QStringList unknown;
+        if (!synoptic || !AtlasSite::writePage(*synoptic, r.panel, o.html, title, AtlasSite::stamp(o.dir),
+                                               colors, r.problem, unknown)) {
+            if (r.problem.isEmpty())
+                r.problem = QString("cannot write %1: the synoptic instance is gone").arg(o.html);
+            return false;
+        }
+        for (const QString &name : qAsConst(unknown))
+            r.warnings.append(
+                QString("unknown colour %1 on the page, drawn in the fallback colour").arg(name));
+    }
+    if (o.png.isEmpty() && o.svg.isEmpty())
+        return true;
     PanelDocument document;
     if (!document.load(r.panel, r.problem))
         return false;
