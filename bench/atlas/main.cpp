@@ -1,0 +1,157 @@
+// bench-atlas: the atlas of a generated scale-1 machine of lines, and its
+// pages in a browser. Prints:
+//   atlas_ratio_to_builds          writing the whole atlas (builds, pages, index)
+//                                  / the synoptic builds it needs alone (target <= 1.5)
+//   page_bytes_per_shape           size of the whole circular line's page / its shapes
+//   page_pan_frame_ms_whole_line   median frame interval while a scripted pan crosses
+//                                  the whole circular line at the opening zoom
+//   page_pan_frame_ms_xty          the same on the page of the example's main part XTY
+//   page_pan_frame_ratio           the first / the second (target <= 1.5)
+// The page figures come from headless Chromium with its frame-rate limit off
+// (page_pan.py beside this file, run with /usr/bin/python3 and selenium).
+#include "GenConfig.h"
+
+#include "AtlasSite.h"
+#include "AtlasWriter.h"
+#include "PanelColorTable.h"
+
+#include <DataPool.h>
+#include <Synoptic.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+[[noreturn]] void fail(const QString &text)
+{
+    out.flush();
+    err << "bench-atlas: " << text << "\n";
+    err.flush();
+    std::exit(1);
+}
+
+// CPU time of this thread (its system time included, so writing the files
+// counts): the work is single-threaded, and on a shared machine the
+// wall-clock time mostly measures the other jobs.
+double cpuMs()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+void load(const QString &dir)
+{
+    DataPool &pool = DataPool::getInstance();
+    pool.reset(true);
+    QStringList messages;
+    const int passive = pool.initPassive(false, dir.toUtf8(), messages);
+    const int active = pool.initActive(dir.toUtf8(), messages);
+    if (passive <= 0 || active != 1)
+        fail(QString("load of %1 failed: %2").arg(dir, messages.join(QLatin1String("; "))));
+}
+
+// The builds the atlas makes, alone: every area, as AtlasSite builds it.
+double buildsMs(const QString &panels)
+{
+    const int id = Synoptic::create(panels, 1, QStringLiteral("DejaVu Sans"), 8, 50);
+    const double start = cpuMs();
+    for (const AtlasSite::Area &area : AtlasSite::areas()) {
+        QStringList errors;
+        AtlasSite::build(*Synoptic::find(id), area, errors);
+    }
+    const double ms = cpuMs() - start;
+    Synoptic::release(id);
+    return ms;
+}
+
+double writeMs(const QString &config, const QString &site)
+{
+    AtlasSite atlas(AtlasSite::stamp(config));
+    QStringList errors, unknown;
+    const double start = cpuMs();
+    if (!atlas.write(site, PanelColorTable::builtin(), errors, unknown))
+        fail(errors.join(QLatin1String("; ")));
+    return cpuMs() - start;
+}
+
+QString fmt(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 3 : 1);
+}
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QTemporaryDir tmp;
+    if (!tmp.isValid())
+        fail(QStringLiteral("no temporary directory"));
+
+    GenConfigOptions o;
+    o.format = GenConfigOptions::Lines;
+    o.scale = 1;
+    o.seed = 1;
+    o.outDir = tmp.filePath(QStringLiteral("scale1"));
+    QString error;
+    if (!GenConfig::generate(o, nullptr, &error))
+        fail(error);
+    load(o.outDir);
+
+    // Best of three of each, interleaved so that both see the same machine load.
+    double builds = 1e300, write = 1e300;
+    for (int run = 0; run < 3; ++run) {
+        builds = std::min(builds, buildsMs(tmp.filePath(QStringLiteral("panels"))));
+        write = std::min(write, writeMs(o.outDir, tmp.filePath(QString("site%1").arg(run))));
+    }
+    const QString site = tmp.filePath(QStringLiteral("site0"));
+    const QString whole = QDir(site).filePath(QStringLiteral("line-CIRCLE.html"));
+    QJsonObject data;
+    if (!AtlasWriter::readData(whole, data))
+        fail(QString("no page %1").arg(whole));
+    const int shapes = data.value(QStringLiteral("shapes")).toArray().size();
+
+    load(QStringLiteral(ZOLT_EXAMPLES_DIR "/lines"));
+    const QString example = tmp.filePath(QStringLiteral("example"));
+    writeMs(QStringLiteral(ZOLT_EXAMPLES_DIR "/lines"), example);
+    DataPool::getInstance().reset(true);
+
+    out << "atlas_write_ms: " << fmt(write) << "\n";
+    out << "atlas_builds_ms: " << fmt(builds) << "\n";
+    out << "atlas_ratio_to_builds: " << fmt(write / builds) << "\n";
+    out << "page_bytes_per_shape: " << fmt(double(QFileInfo(whole).size()) / shapes) << "\n";
+    out.flush();
+
+    QProcess pan;
+    pan.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    pan.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(ZOLT_PAGE_PAN_SCRIPT), whole,
+                                                   QDir(example).filePath(QStringLiteral("XTY.html"))});
+    if (!pan.waitForFinished(600000) || pan.exitStatus() != QProcess::NormalExit || pan.exitCode() != 0)
+        fail(QStringLiteral("the page benchmark in Chromium failed (page_pan.py)"));
+    const QStringList lines = QString::fromUtf8(pan.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    if (lines.size() != 2)
+        fail(QStringLiteral("page_pan.py gave no figures"));
+    const double wholeMs = lines[0].section(' ', 1, 1).toDouble();
+    const double xtyMs = lines[1].section(' ', 1, 1).toDouble();
+    if (wholeMs <= 0 || xtyMs <= 0)
+        fail(QString("page_pan.py: %1").arg(lines.join("; ")));
+    out << "page_pan_frame_ms_whole_line: " << fmt(wholeMs) << "\n";
+    out << "page_pan_frame_ms_xty: " << fmt(xtyMs) << "\n";
+    out << "page_pan_frame_ratio: " << fmt(wholeMs / xtyMs) << "\n";
+    return 0;
+}
