@@ -1,5 +1,6 @@
 #include "PanelDocument.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QHash>
 #include <QVector>
@@ -166,7 +167,16 @@ bool PanelDocument::load(const QString &fileName, QString &error)
         error = QString("cannot read %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    if (!read(file, error)) {
+    // Parsed from memory: the reader works through a file in small chunks,
+    // which costs a third more on the panel of a whole circular line.
+    QBuffer buffer;
+    buffer.setData(file.readAll());
+    if (file.error() != QFileDevice::NoError) {
+        error = QString("cannot read %1: %2").arg(fileName, file.errorString());
+        return false;
+    }
+    buffer.open(QIODevice::ReadOnly);
+    if (!read(buffer, error)) {
         error = QString("%1: %2").arg(fileName, error);
         return false;
     }
