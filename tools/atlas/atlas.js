@@ -176,6 +176,9 @@
         var viewSel = d3.select(view);
         var transform = d3.zoomIdentity;
         var shown = new Map(); // widget index -> its element
+        // Elements of widgets once shown, kept for when they come back into
+        // view: a pan to and fro would otherwise build them again each time.
+        var made = new Map();
         var widgetOf = new WeakMap(); // element -> widget index
         var selected = -1;
         var deviceByName = new Map();
@@ -201,9 +204,16 @@
                 widgetGrid.add(i, w[1], w[2], w[1] + w[3], w[2] + w[4]);
         });
 
+        // Read once per change of the view's size: reading it after the
+        // widgets changed would lay the page out again in every frame.
+        var sizeCache = null;
         function viewSize() {
-            return [view.clientWidth, view.clientHeight];
+            if (!sizeCache)
+                sizeCache = [view.clientWidth, view.clientHeight];
+            return sizeCache;
         }
+        if (window.ResizeObserver)
+            new ResizeObserver(function () { sizeCache = null; }).observe(view);
 
         // The visible rectangle in whole panel pixels, as a panel script
         // would hand it to the view rule: left, top, width, height.
@@ -487,7 +497,13 @@
             });
             want.forEach(function (i) {
                 if (!shown.has(i)) {
-                    var e = makeWidget(i);
+                    var e = made.get(i);
+                    if (e) {
+                        e.classList.toggle('selected', widgets[i][0] === selected);
+                    } else {
+                        e = makeWidget(i);
+                        made.set(i, e);
+                    }
                     shown.set(i, e);
                     layer.appendChild(e);
                 }
@@ -785,7 +801,9 @@
 
         // The strip first: showing it makes the view smaller.
         function layout() {
+            sizeCache = null;
             setupOverview();
+            sizeCache = null;
             sizeCanvas();
             setScaleExtent();
         }
