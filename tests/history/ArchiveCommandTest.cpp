@@ -1,4 +1,6 @@
 // zolt archive, run as a user runs it.
+#include "../tools/ToolRun.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -19,21 +21,15 @@ struct ZoltRun {
 
 ZoltRun zolt(const QStringList &args, const char *tz = "UTC", const char *command = "archive")
 {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("ZOLT_LIB_PATH", ZOLT_LIB_DIR);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TZ", tz);
-    p.setProcessEnvironment(env);
-    p.start(QString(ZOLT_BIN_DIR) + "/zolt", QStringList{command} + args);
+    const ToolRun run = runZolt(QStringList{command} + args, env);
     ZoltRun r;
-    if (!p.waitForFinished(60000)) {
-        ADD_FAILURE() << "zolt did not finish";
-        return r;
-    }
-    r.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
+    r.status = run.status;
+    r.out = run.out;
+    r.err = run.err;
     r.json = QJsonDocument::fromJson(r.out.toUtf8()).object();
     return r;
 }
