@@ -1,6 +1,7 @@
 // The atlas writer and site without a browser: the page's data as the
 // script reads it, its policy, its file names, failed writes, the symbol
 // kinds, and the pages of the examples against the synoptics they draw.
+#include "AtlasPageData.h"
 #include "AtlasWriter.h"
 #include "AtlasDevice.h"
 #include "AtlasSite.h"
@@ -25,24 +26,6 @@
 
 namespace
 {
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The page's data block, as the page's script parses it.
-QJsonObject dataOf(const QByteArray &page)
-{
-    static const QRegularExpression block(
-        "<script type=\"application/json\" id=\"atlas-data\">(.*?)</script>",
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = block.match(QString::fromUtf8(page));
-    if (!m.hasMatch())
-        return QJsonObject();
-    return QJsonDocument::fromJson(m.captured(1).toUtf8()).object();
-}
-
 class AtlasSiteTest : public ::testing::Test
 {
 protected:

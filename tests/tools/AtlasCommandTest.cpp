@@ -1,5 +1,6 @@
 // zolt atlas run as a user runs it: the sites of both examples, what it
 // prints, the files it writes and those it leaves alone, and its failures.
+#include "../atlas/AtlasPageData.h"
 #include "ToolRun.h"
 
 #include <QDir>
@@ -15,20 +16,10 @@ namespace
 {
 const QString examples = ZOLT_EXAMPLES_DIR;
 
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The data a page carries, as its script reads it.
 QJsonObject dataOf(const QString &page)
 {
-    static const QRegularExpression block(
-        "<script type=\"application/json\" id=\"atlas-data\">(.*?)</script>",
-        QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch m = block.match(QString::fromUtf8(readAll(page)));
-    return m.hasMatch() ? QJsonDocument::fromJson(m.captured(1).toUtf8()).object() : QJsonObject();
+    return ::dataOf(readAll(page));
 }
 
 QStringList filesIn(const QString &dir)
