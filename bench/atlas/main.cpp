@@ -1,10 +1,14 @@
 // bench-atlas: the atlas of a generated scale-1 machine of lines, and its
 // pages in a browser. Prints:
 //   atlas_ratio_to_builds          writing the whole atlas (builds, pages, index)
-//                                  / the synoptic builds it needs alone (target <= 1.5)
+//                                  / the synoptic builds it needs alone, in elapsed
+//                                  time (target <= 1.5)
+//   atlas_cpu_ratio_to_builds      the same in the process's CPU time: the atlas reads
+//                                  panel files back on other threads while it builds
 //   page_bytes_per_shape           size of the whole circular line's page / its shapes
-//   page_pan_frame_ms_whole_line   median frame interval while a scripted pan crosses
-//                                  the whole circular line at the opening zoom
+//   page_pan_frame_ms_whole_line   median frame interval while a scripted pan (the same
+//                                  swipe on both pages) crosses the whole circular
+//                                  line at the opening zoom
 //   page_pan_frame_ms_xty          the same on the page of the example's main part XTY
 //   page_pan_frame_ratio           the first / the second (target <= 1.5)
 // The page figures come from headless Chromium with its frame-rate limit off
@@ -19,6 +23,7 @@
 #include <Synoptic.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -43,15 +48,36 @@ QTextStream err(stderr);
     std::exit(1);
 }
 
-// CPU time of this thread (its system time included, so writing the files
-// counts): the work is single-threaded, and on a shared machine the
-// wall-clock time mostly measures the other jobs.
-double cpuMs()
+// Elapsed and CPU time of a piece of work. The atlas reads panel files on
+// worker threads while it builds, so what its user waits for is the elapsed
+// time; the process's CPU time (every thread) shows what that costs.
+struct Cost {
+    double ms = 1e300;
+    double cpuMs = 1e300;
+    void keepBest(const Cost &other)
+    {
+        ms = std::min(ms, other.ms);
+        cpuMs = std::min(cpuMs, other.cpuMs);
+    }
+};
+
+double processCpuMs()
 {
     timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+class Timing
+{
+public:
+    Timing() { elapsed.start(); }
+    Cost done() const { return Cost{double(elapsed.nsecsElapsed()) / 1e6, processCpuMs() - cpuStart}; }
+
+private:
+    QElapsedTimer elapsed;
+    double cpuStart = processCpuMs();
+};
 
 void load(const QString &dir)
 {
@@ -65,27 +91,27 @@ void load(const QString &dir)
 }
 
 // The builds the atlas makes, alone: every area, as AtlasSite builds it.
-double buildsMs(const QString &panels)
+Cost builds(const QString &panels)
 {
     const int id = Synoptic::create(panels, 1, QStringLiteral("DejaVu Sans"), 8, 50);
-    const double start = cpuMs();
+    const Timing timing;
     for (const AtlasSite::Area &area : AtlasSite::areas()) {
         QStringList errors;
         AtlasSite::build(*Synoptic::find(id), area, errors);
     }
-    const double ms = cpuMs() - start;
+    const Cost cost = timing.done();
     Synoptic::release(id);
-    return ms;
+    return cost;
 }
 
-double writeMs(const QString &config, const QString &site)
+Cost write(const QString &config, const QString &site)
 {
     AtlasSite atlas(AtlasSite::stamp(config));
     QStringList errors, unknown;
-    const double start = cpuMs();
+    const Timing timing;
     if (!atlas.write(site, PanelColorTable::builtin(), errors, unknown))
         fail(errors.join(QLatin1String("; ")));
-    return cpuMs() - start;
+    return timing.done();
 }
 
 QString fmt(double v)
@@ -114,10 +140,10 @@ int main(int argc, char **argv)
     load(o.outDir);
 
     // Best of three of each, interleaved so that both see the same machine load.
-    double builds = 1e300, write = 1e300;
+    Cost buildCost, writeCost;
     for (int run = 0; run < 3; ++run) {
-        builds = std::min(builds, buildsMs(tmp.filePath(QStringLiteral("panels"))));
-        write = std::min(write, writeMs(o.outDir, tmp.filePath(QString("site%1").arg(run))));
+        buildCost.keepBest(builds(tmp.filePath(QStringLiteral("panels"))));
+        writeCost.keepBest(write(o.outDir, tmp.filePath(QString("site%1").arg(run))));
     }
     const QString site = tmp.filePath(QStringLiteral("site0"));
     const QString whole = QDir(site).filePath(QStringLiteral("line-CIRCLE.html"));
@@ -128,12 +154,13 @@ int main(int argc, char **argv)
 
     load(QStringLiteral(ZOLT_EXAMPLES_DIR "/lines"));
     const QString example = tmp.filePath(QStringLiteral("example"));
-    writeMs(QStringLiteral(ZOLT_EXAMPLES_DIR "/lines"), example);
+    write(QStringLiteral(ZOLT_EXAMPLES_DIR "/lines"), example);
     DataPool::getInstance().reset(true);
 
-    out << "atlas_write_ms: " << fmt(write) << "\n";
-    out << "atlas_builds_ms: " << fmt(builds) << "\n";
-    out << "atlas_ratio_to_builds: " << fmt(write / builds) << "\n";
+    out << "atlas_write_ms: " << fmt(writeCost.ms) << "\n";
+    out << "atlas_builds_ms: " << fmt(buildCost.ms) << "\n";
+    out << "atlas_ratio_to_builds: " << fmt(writeCost.ms / buildCost.ms) << "\n";
+    out << "atlas_cpu_ratio_to_builds: " << fmt(writeCost.cpuMs / buildCost.cpuMs) << "\n";
     out << "page_bytes_per_shape: " << fmt(double(QFileInfo(whole).size()) / shapes) << "\n";
     out.flush();
 

@@ -18,6 +18,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <map>
@@ -197,36 +200,78 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         Area area;
         QString reason;
     };
+    // A panel file read back on a worker thread while the next areas build:
+    // reading is as long as building, and nothing else waits for it.
+    struct Reading {
+        PanelDocument document;
+        QString error;
+    };
     QList<AtlasPage> pages;
     QList<const Area *> pageAreas;
+    QList<QFuture<Reading>> readings;
     QList<Missing> missing;
     const QList<Area> all = areas();
     QSet<QString> taken{QStringLiteral("index.html")};
     outcomes.clear();
     replaced.clear();
     leftOver.clear();
+    // Destroyed before the panel folder: its destructor waits for every reading.
+    // As many readers as cores: the builds and the readings share them.
+    QThreadPool readers;
+    readers.setMaxThreadCount(QThread::idealThreadCount());
+    QVector<int> writeOrder; // the pages in the order they were built, and are read
     {
-        Instance instance(panels.path(), fontFamily, fontSize, fontWeight);
+        // The circular line first: it is by far the longest to read, and
+        // read first it is read while the main parts build.
+        QList<const Area *> order;
         for (const Area &area : all) {
+            if (area.mainPart)
+                order.append(&area);
+            else
+                order.prepend(&area);
+        }
+        QHash<const Area *, int> pageOf;
+        QHash<const Area *, QString> reasonOf;
+        QList<AtlasPage> built;
+        QList<QFuture<Reading>> started;
+        Instance instance(panels.path(), fontFamily, fontSize, fontWeight);
+        const QDir panelDir(panels.path());
+        for (const Area *area : qAsConst(order)) {
             if (progress)
-                progress(int(pages.size() + missing.size()), all.size(), area.title);
+                progress(int(built.size() + reasonOf.size()), all.size(), area->title);
             QStringList buildErrors;
-            const QString panelFile = build(instance.get(), area, buildErrors);
+            const QString panelFile = build(instance.get(), *area, buildErrors);
             if (panelFile.isEmpty()) {
-                missing.append(Missing{area, buildErrors.isEmpty() ? QString("the synoptic is empty")
-                                                                   : buildErrors.join(QLatin1String("; "))});
+                reasonOf.insert(area, buildErrors.isEmpty() ? QString("the synoptic is empty")
+                                                            : buildErrors.join(QLatin1String("; ")));
                 continue;
             }
-            PanelDocument document;
-            QString error;
-            if (!document.load(QDir(panels.path()).filePath(panelFile), error)) {
-                errors.append(error);
+            // The next build removes its panel file: this one moves out of its way.
+            const QString kept = panelDir.filePath(QString("page-%1.xml").arg(built.size()));
+            if (!QFile::rename(panelDir.filePath(panelFile), kept)) {
+                errors.append(QString("cannot keep the panel file %1 as %2").arg(panelFile, kept));
                 return false;
             }
-            AtlasPage page(area.title, AtlasWriter::pageFileName(area.name, taken));
-            page.setPanel(document);
+            AtlasPage page(area->title, AtlasWriter::pageFileName(area->name, taken));
             page.addWidgets(instance.get());
-            pages.append(page);
+            pageOf.insert(area, built.size());
+            built.append(page);
+            started.append(QtConcurrent::run(&readers, [kept]() {
+                Reading r;
+                r.document.load(kept, r.error);
+                return r;
+            }));
+        }
+        writeOrder.resize(built.size());
+        for (const Area &area : all) {
+            const auto p = pageOf.constFind(&area);
+            if (p == pageOf.constEnd()) {
+                missing.append(Missing{area, reasonOf.value(&area)});
+                continue;
+            }
+            writeOrder[*p] = pages.size();
+            pages.append(built.at(*p));
+            readings.append(started.at(*p));
             pageAreas.append(&area);
         }
     }
@@ -244,13 +289,23 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         files.append(page.getFileName());
     if (!checkOutDir(dir, files, errors))
         return false;
-    for (const AtlasPage &page : qAsConst(pages)) {
+    for (int p : qAsConst(writeOrder)) {
+        AtlasPage &page = pages[p];
+        const Reading reading = readings.at(p).result();
+        if (!reading.error.isEmpty()) {
+            errors.append(reading.error);
+            return false;
+        }
+        page.setPanel(reading.document);
+        readings[p] = QFuture<Reading>();
         QString error;
         if (!AtlasWriter::write(dir.filePath(page.getFileName()), AtlasWriter::PanelPage, page.getTitle(),
                                 page.toJson(colors, links, madeFrom, unknownColors), error)) {
             errors.append(error);
             return false;
         }
+        // Its panel is not needed again: a whole machine's panels need not all be kept.
+        page.setPanel(PanelDocument());
     }
 
     // The index: the machine, its main parts in order with their pages or

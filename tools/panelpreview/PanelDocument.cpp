@@ -2,7 +2,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QHash>
 #include <QVector>
 #include <QXmlStreamReader>
 
@@ -13,7 +12,40 @@ namespace
 // Coordinates far beyond any real panel are refused rather than overflowing later.
 constexpr double maxCoordinate = 10000000.0;
 
-using Properties = QHash<QString, QString>;
+// The properties this reader uses; a panel file holds many more, which are
+// skipped without building their text (most of a generated file's bytes).
+enum Property { SizeProp, BackColorProp, ForeColorProp, LineTypeProp, FillTypeProp, LocationProp,
+                StartProp, EndProp, FontProp, TextProp, ToolTipTextProp, PropertyCount };
+
+const char *const propertyNames[PropertyCount] = {"Size",     "BackColor", "ForeColor", "LineType",
+                                                 "FillType", "Location",  "Start",     "End",
+                                                 "Font",     "Text",      "ToolTipText"};
+
+int propertyOf(const QStringRef &name)
+{
+    for (int i = 0; i < PropertyCount; ++i) {
+        if (name == QLatin1String(propertyNames[i]))
+            return i;
+    }
+    return -1;
+}
+
+// The values of one <properties> element; a property given twice keeps its last value.
+class Properties
+{
+public:
+    bool has(Property p) const { return present[p]; }
+    const QString &value(Property p) const { return values[p]; }
+    void set(int p, const QString &v)
+    {
+        values[p] = v;
+        present[p] = true;
+    }
+
+private:
+    QString values[PropertyCount];
+    bool present[PropertyCount] = {};
+};
 
 // The value of the current <prop>: its text, or the text of its language
 // entry (English preferred) for properties such as Text and Font.
@@ -46,12 +78,11 @@ QString readPropValue(QXmlStreamReader &xml)
 void readProperties(QXmlStreamReader &xml, Properties &properties)
 {
     while (xml.readNextStartElement()) {
-        if (xml.name() == QLatin1String("prop")) {
-            const QString name = xml.attributes().value("name").toString();
-            properties.insert(name, readPropValue(xml));
-        } else {
+        const int p = xml.name() == QLatin1String("prop") ? propertyOf(xml.attributes().value("name")) : -1;
+        if (p >= 0)
+            properties.set(p, readPropValue(xml));
+        else
             xml.skipCurrentElement();
-        }
     }
 }
 
@@ -96,17 +127,16 @@ public:
     {
     }
 
-    bool pair(const char *name, int &a, int &b)
+    bool pair(Property p, int &a, int &b)
     {
-        const auto it = properties.constFind(QLatin1String(name));
-        if (it == properties.constEnd()) {
-            error = QString("shape %1 (line %2) has no %3")
-                        .arg(shape.name, QString::number(shape.lineNumber), QLatin1String(name));
+        const QLatin1String name(propertyNames[p]);
+        if (!properties.has(p)) {
+            error = QString("shape %1 (line %2) has no %3").arg(shape.name, QString::number(shape.lineNumber), name);
             return false;
         }
-        if (!parsePair(*it, a, b)) {
+        if (!parsePair(properties.value(p), a, b)) {
             error = QString("shape %1 (line %2): invalid %3 \"%4\"")
-                        .arg(shape.name, QString::number(shape.lineNumber), QLatin1String(name), *it);
+                        .arg(shape.name, QString::number(shape.lineNumber), name, properties.value(p));
             return false;
         }
         return true;
@@ -122,40 +152,40 @@ private:
 bool makeShape(const QString &type, const Properties &properties, PanelShape &shape, QString &error)
 {
     ShapeReader reader(properties, shape, error);
-    shape.foreColor = properties.value("ForeColor");
-    shape.backColor = properties.value("BackColor");
-    shape.lineWidth = lineWidthOf(properties.value("LineType"));
+    shape.foreColor = properties.value(ForeColorProp);
+    shape.backColor = properties.value(BackColorProp);
+    shape.lineWidth = lineWidthOf(properties.value(LineTypeProp));
     int x = 0, y = 0;
     if (type == QLatin1String("RECTANGLE")) {
         shape.kind = PanelShape::Rectangle;
         int w = 0, h = 0;
-        if (!reader.pair("Location", x, y) || !reader.pair("Size", w, h))
+        if (!reader.pair(LocationProp, x, y) || !reader.pair(SizeProp, w, h))
             return false;
         if (w < 0 || h < 0) {
             error = QString("shape %1 (line %2): negative Size \"%3\"")
-                        .arg(shape.name, QString::number(shape.lineNumber), properties.value("Size"));
+                        .arg(shape.name, QString::number(shape.lineNumber), properties.value(SizeProp));
             return false;
         }
         shape.rect = QRect(x, y, w, h);
-        shape.filled = properties.value("FillType").startsWith(QLatin1String("[solid"));
-        shape.text = properties.value("ToolTipText");
+        shape.filled = properties.value(FillTypeProp).startsWith(QLatin1String("[solid"));
+        shape.text = properties.value(ToolTipTextProp);
         return true;
     }
     if (type == QLatin1String("LINE")) {
         shape.kind = PanelShape::Line;
         int x2 = 0, y2 = 0;
-        if (!reader.pair("Start", x, y) || !reader.pair("End", x2, y2))
+        if (!reader.pair(StartProp, x, y) || !reader.pair(EndProp, x2, y2))
             return false;
         shape.start = QPoint(x, y);
         shape.end = QPoint(x2, y2);
         return true;
     }
     shape.kind = PanelShape::Text;
-    if (!reader.pair("Location", x, y))
+    if (!reader.pair(LocationProp, x, y))
         return false;
     shape.rect = QRect(x, y, 0, 0);
-    shape.font = properties.value("Font");
-    shape.text = properties.value("Text");
+    shape.font = properties.value(FontProp);
+    shape.text = properties.value(TextProp);
     return true;
 }
 } // namespace
@@ -167,8 +197,10 @@ bool PanelDocument::load(const QString &fileName, QString &error)
         error = QString("cannot read %1: %2").arg(fileName, file.errorString());
         return false;
     }
-    // Parsed from memory: the reader works through a file in small chunks,
-    // which costs a third more on the panel of a whole circular line.
+    // Parsed from memory through a buffer: the reader works through a file in
+    // small chunks, which costs a third more on the panel of a whole circular
+    // line, and handed the whole content at once it decodes it all first,
+    // which costs as much again.
     QBuffer buffer;
     buffer.setData(file.readAll());
     if (file.error() != QFileDevice::NoError) {
@@ -211,7 +243,7 @@ bool PanelDocument::read(QIODevice &device, QString &error)
             readProperties(xml, properties);
             if (xml.hasError())
                 return xmlError();
-            const QString sizeText = properties.value("Size");
+            const QString sizeText = properties.value(SizeProp);
             int w = 0, h = 0;
             if (!parsePair(sizeText, w, h) || w <= 0 || h <= 0) {
                 error = sizeText.isEmpty()
@@ -220,7 +252,7 @@ bool PanelDocument::read(QIODevice &device, QString &error)
                 return false;
             }
             size = QSize(w, h);
-            backColor = properties.value("BackColor");
+            backColor = properties.value(BackColorProp);
         } else if (xml.name() == QLatin1String("shapes")) {
             while (xml.readNextStartElement()) {
                 if (xml.name() != QLatin1String("shape")) {
