@@ -6,9 +6,13 @@ a light frame is not rounded up to the display's 16.7 ms.
     page_pan.py PAGE...
 
 Each page is opened at its opening zoom; then every animation frame pans the
-view sideways by one wheel step (as a touchpad's swipe does), from the
-panel's left end to its right end, turning back at each end until FRAMES
-frames have run. Prints one line per page: "PAGE median_ms frames distance_px".
+view sideways by one wheel step of STEP screen pixels (a brisk touchpad
+swipe; the same gesture on every page), from the panel's left end towards
+its right end, turning back at each end, for at least FRAMES frames and at
+least until it has crossed the panel once. The pages take turns, ROUNDS
+times, so that a slow spell of a shared machine falls on all of them alike.
+Prints one line per page: "PAGE median_ms frames distance_px", over all its
+rounds.
 """
 import shutil
 import statistics
@@ -26,16 +30,20 @@ FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-
          '--disable-dev-shm-usage', '--window-size=1280,800',
          '--disable-frame-rate-limit', '--disable-gpu-vsync']
 FRAMES = 400
+STEP = 100
+ROUNDS = 3
 
-# Pans by wheel events sent to the view, one a frame, crossing the panel at
-# the opening zoom in FRAMES / 2 frames there and back; resolves with the
-# intervals between frames and the distance covered.
+# Pans by wheel events sent to the view, one a frame, arguments[1] screen
+# pixels each, for arguments[0] frames and, when arguments[2] is true, until
+# the panel is crossed once at the opening zoom; resolves with the intervals
+# between frames and the distance covered.
 PAN = r'''
-const done = arguments[arguments.length - 1], frames = arguments[0];
+const done = arguments[arguments.length - 1], step = arguments[1];
 const view = document.getElementById('view');
 const panel = JSON.parse(document.getElementById('atlas-data').textContent).size[0];
 const k = d3.zoomTransform(view).k;
-const step = Math.max(4, (panel * k - view.clientWidth) / (frames / 2));
+const frames = arguments[2] ? Math.max(arguments[0], Math.ceil((panel * k - view.clientWidth) / step) + 1)
+                            : arguments[0];
 let dir = 1, last = null, n = 0, covered = 0;
 const intervals = [];
 function frame(now) {
@@ -68,13 +76,22 @@ def main():
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     try:
         driver.set_script_timeout(300)
-        for page in sys.argv[1:]:
-            driver.get('file://' + quote(page))
-            WebDriverWait(driver, 60).until(lambda d: d.execute_script('return document.readyState') == 'complete')
-            # A first pass warms the caches and the script's compiled code.
-            driver.execute_async_script(PAN, 60)
-            intervals, covered = driver.execute_async_script(PAN, FRAMES)
-            print('%s %.3f %d %d' % (page, statistics.median(intervals), len(intervals), covered))
+        pages = sys.argv[1:]
+        intervals = {page: [] for page in pages}
+        covered = {page: 0 for page in pages}
+        for _ in range(ROUNDS):
+            for page in pages:
+                driver.get('file://' + quote(page))
+                WebDriverWait(driver, 60).until(
+                    lambda d: d.execute_script('return document.readyState') == 'complete')
+                # A first pass warms the caches and the script's compiled code.
+                driver.execute_async_script(PAN, 60, STEP, False)
+                frames, distance = driver.execute_async_script(PAN, FRAMES, STEP, True)
+                intervals[page] += frames
+                covered[page] += distance
+        for page in pages:
+            print('%s %.3f %d %d' % (page, statistics.median(intervals[page]), len(intervals[page]),
+                                     covered[page]))
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)

@@ -185,7 +185,7 @@ class AtlasBrowserTest(unittest.TestCase):
             "const v = document.getElementById('view').getBoundingClientRect();"
             "return Array.from(document.querySelectorAll('[data-device]'))"
             ".filter(e => e.getAttribute('data-device') === arguments[0])"
-            ".map(e => { const b = e.querySelector('.hit').getBoundingClientRect();"
+            ".map(e => { const b = e.getBoundingClientRect();"
             "  return [e.classList.contains('stacked'), b.left >= v.left && b.right <= v.right &&"
             "          b.top >= v.top && b.bottom <= v.bottom,"
             "          Math.abs((b.left + b.right) / 2 - (v.left + v.right) / 2) < 2 &&"

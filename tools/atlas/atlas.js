@@ -171,7 +171,7 @@
         // Zoom at which the panel's texts can be read.
         var kLegible = 8 / maxFontPx;
         var view = byId('view'), canvas = byId('panel'), ctx = canvas.getContext('2d');
-        var svg = byId('widgets'), layer = byId('layer'), overview = byId('overview');
+        var layer = byId('layer'), overview = byId('overview');
         var card = byId('card'), tip = byId('tip'), notice = byId('notice');
         var viewSel = d3.select(view);
         var transform = d3.zoomIdentity;
@@ -292,15 +292,34 @@
             canvas.height = Math.max(1, Math.round(s[1] * dpr));
         }
 
-        function drawShape(c, s, k, minPx) {
+        // Canvas state is set only where it changes: neighbouring shapes
+        // mostly share their colours, and each setting is parsed anew.
+        function Pen(c) {
+            var fill = null, stroke = null, width = null, font = null;
+            this.fill = function (v) {
+                if (v !== fill)
+                    c.fillStyle = fill = v;
+            };
+            this.stroke = function (v, w) {
+                if (v !== stroke)
+                    c.strokeStyle = stroke = v;
+                if (w !== width)
+                    c.lineWidth = width = w;
+            };
+            this.font = function (v) {
+                if (v !== font)
+                    c.font = font = v;
+            };
+        }
+
+        function drawShape(c, pen, s, k, minPx) {
             if (s[0] === 0) {
                 if (s[5] >= 0) {
-                    c.fillStyle = colors[s[5]];
+                    pen.fill(colors[s[5]]);
                     c.fillRect(s[1], s[2], s[3], s[4]);
                 }
                 if (s[3] > 0 && s[4] > 0) {
-                    c.strokeStyle = colors[s[6]];
-                    c.lineWidth = 1;
+                    pen.stroke(colors[s[6]], 1);
                     c.strokeRect(s[1] + 0.5, s[2] + 0.5, Math.max(0, s[3] - 1), Math.max(0, s[4] - 1));
                 }
             } else if (s[0] === 1) {
@@ -313,15 +332,14 @@
                     y1 -= 0.5;
                     y2 -= 0.5;
                 }
-                c.strokeStyle = colors[s[5]];
-                c.lineWidth = s[6];
+                pen.stroke(colors[s[5]], s[6]);
                 c.beginPath();
                 c.moveTo(x1, y1);
                 c.lineTo(x2, y2);
                 c.stroke();
             } else if (minPx === undefined || data.fonts[s[3]].px * k >= minPx) {
-                c.font = fontCss[s[3]];
-                c.fillStyle = colors[s[4]];
+                pen.font(fontCss[s[3]]);
+                pen.fill(colors[s[4]]);
                 c.fillText(s[5], s[1], s[2] + data.fonts[s[3]].ascent);
             }
         }
@@ -337,50 +355,69 @@
             ctx.lineCap = 'butt';
             var r = viewRect();
             var list = shapeGrid.query(r[0], r[1], r[0] + r[2], r[1] + r[3], shapes.length);
+            var pen = new Pen(ctx);
             for (var i = 0; i < list.length; ++i)
-                drawShape(ctx, shapes[list[i]], t.k, LEGIBLE_PX);
+                drawShape(ctx, pen, shapes[list[i]], t.k, LEGIBLE_PX);
+            drawWidgets(ctx, t.k);
             drawOverviewFrame();
         }
 
-        // Symbols of the device kinds, drawn in the widget's box.
-        function symbol(g, kind, w, h, stroke) {
-            var body = {'class': 'body', stroke: stroke};
+        // Symbols of the device kinds, drawn in the widget's box with its
+        // top left corner at the origin: the body white with the pipe's
+        // colour around it (dashed for an interlock device stacked at its
+        // master), the marks in the pipe's colour.
+        function drawSymbol(c, kind, w, h, stroke, stacked) {
             var cx = w / 2, cy = h / 2, r = Math.max(0.5, Math.min(w, h) / 2 - 0.5);
+            function polygon(points) {
+                c.beginPath();
+                c.moveTo(points[0], points[1]);
+                for (var i = 2; i < points.length; i += 2)
+                    c.lineTo(points[i], points[i + 1]);
+                c.closePath();
+            }
+            function line(x1, y1, x2, y2) {
+                c.beginPath();
+                c.moveTo(x1, y1);
+                c.lineTo(x2, y2);
+                c.stroke();
+            }
+            c.fillStyle = '#ffffff';
+            c.strokeStyle = stroke;
+            c.lineWidth = 1.2;
+            c.setLineDash(stacked ? [2, 1] : []);
             if (kind === 'valve') {
                 // Two triangles meeting at the middle.
-                body.points = [0.5, 0.5, w - 0.5, h - 0.5, w - 0.5, 0.5, 0.5, h - 0.5].join(' ');
-                g.appendChild(svgEl('polygon', body));
-            } else if (kind === 'gauge') {
-                // A dial with its needle.
-                body.cx = cx;
-                body.cy = cy;
-                body.r = r;
-                g.appendChild(svgEl('circle', body));
-                g.appendChild(svgEl('line', {'class': 'mark', stroke: stroke, x1: cx, y1: cy,
-                                             x2: cx + r * 0.7, y2: cy - r * 0.7}));
-            } else if (kind === 'pump') {
-                // A circle with the triangle of the flow.
-                body.cx = cx;
-                body.cy = cy;
-                body.r = r;
-                g.appendChild(svgEl('circle', body));
-                g.appendChild(svgEl('polygon', {'class': 'mark-fill', fill: stroke,
-                    points: [cx - r * 0.45, cy - r * 0.6, cx + r * 0.65, cy, cx - r * 0.45, cy + r * 0.6].join(' ')}));
+                polygon([0.5, 0.5, w - 0.5, h - 0.5, w - 0.5, 0.5, 0.5, h - 0.5]);
+            } else if (kind === 'gauge' || kind === 'pump') {
+                c.beginPath();
+                c.arc(cx, cy, r, 0, 2 * Math.PI);
             } else if (kind === 'sector') {
                 // A box split by the border it watches, with a side each way.
-                body.x = 0.5;
-                body.y = 0.5;
-                body.width = Math.max(0, w - 1);
-                body.height = Math.max(0, h - 1);
-                body.rx = Math.min(2, w / 4);
-                g.appendChild(svgEl('rect', body));
-                g.appendChild(svgEl('line', {'class': 'mark', stroke: stroke, x1: cx, y1: 1.5, x2: cx, y2: h - 1.5}));
-                g.appendChild(svgEl('line', {'class': 'mark', stroke: stroke, x1: w * 0.2, y1: cy,
-                                             x2: w * 0.8, y2: cy}));
+                var rx = Math.min(2, w / 4), bw = Math.max(0, w - 1), bh = Math.max(0, h - 1);
+                c.beginPath();
+                if (c.roundRect)
+                    c.roundRect(0.5, 0.5, bw, bh, rx);
+                else
+                    c.rect(0.5, 0.5, bw, bh);
             } else {
                 // A diamond.
-                body.points = [cx, 0.5, w - 0.5, cy, cx, h - 0.5, 0.5, cy].join(' ');
-                g.appendChild(svgEl('polygon', body));
+                polygon([cx, 0.5, w - 0.5, cy, cx, h - 0.5, 0.5, cy]);
+            }
+            c.fill();
+            c.stroke();
+            c.setLineDash([]);
+            c.lineWidth = 1;
+            if (kind === 'gauge') {
+                // The dial's needle.
+                line(cx, cy, cx + r * 0.7, cy - r * 0.7);
+            } else if (kind === 'pump') {
+                // The triangle of the flow.
+                c.fillStyle = stroke;
+                polygon([cx - r * 0.45, cy - r * 0.6, cx + r * 0.65, cy, cx - r * 0.45, cy + r * 0.6]);
+                c.fill();
+            } else if (kind === 'sector') {
+                line(cx, 1.5, cx, h - 1.5);
+                line(w * 0.2, cy, w * 0.8, cy);
             }
         }
 
@@ -459,22 +496,42 @@
             });
         }
 
+        // The element of a widget: its box, to point at, select and find by
+        // name. Its symbol and name are drawn on the canvas with the panel:
+        // one element a widget keeps a pan across a long line, where half
+        // the widgets in view change every frame, about as fast as one
+        // across a short one.
         function makeWidget(i) {
             var w = widgets[i], d = devices[w[0]];
-            var g = svgEl('g', {'class': 'widget kind-' + d.kind + (w[11] ? ' stacked' : '') +
-                                         (w[0] === selected ? ' selected' : ''),
-                                transform: 'translate(' + w[5] + ' ' + w[6] + ')'});
-            g.setAttribute('data-device', d.name);
-            g.appendChild(svgEl('rect', {'class': 'hit', x: -1, y: -1, width: w[7] + 2, height: w[8] + 2}));
-            symbol(g, d.kind, w[7], w[8], colors[w[12]]);
-            var place = labels[i];
-            if (place) {
-                var label = svgEl('text', {'class': 'label', x: place[0] - w[5], y: place[1] - w[6] + LABEL_ASCENT});
-                label.textContent = d.name;
-                g.appendChild(label);
-            }
-            widgetOf.set(g, i);
-            return g;
+            var e = svgEl('rect', {'class': 'widget kind-' + d.kind + (w[11] ? ' stacked' : '') +
+                                            (w[0] === selected ? ' selected' : ''),
+                                   transform: 'translate(' + w[5] + ' ' + w[6] + ')',
+                                   x: -1, y: -1, width: w[7] + 2, height: w[8] + 2});
+            e.setAttribute('data-device', d.name);
+            widgetOf.set(e, i);
+            return e;
+        }
+
+        // The symbols of the widgets that have an element, and their names
+        // when they can be read.
+        function drawWidgets(c, k) {
+            shown.forEach(function (e, i) {
+                var w = widgets[i];
+                c.save();
+                c.translate(w[5], w[6]);
+                drawSymbol(c, devices[w[0]].kind, w[7], w[8], colors[w[12]], w[11]);
+                c.restore();
+            });
+            // Names are 7 px on lines of 8: they wait until they are clearly legible.
+            if (8 * k < LEGIBLE_PX + 2)
+                return;
+            c.font = LABEL_FONT;
+            c.fillStyle = '#1e1e1e';
+            shown.forEach(function (e, i) {
+                var place = labels[i];
+                if (place)
+                    c.fillText(devices[widgets[i][0]].name, place[0], place[1] + LABEL_ASCENT);
+            });
         }
 
         // The widgets whose boxes meet the visible rectangle, and no others.
@@ -495,6 +552,7 @@
                     shown.delete(i);
                 }
             });
+            var added = document.createDocumentFragment();
             want.forEach(function (i) {
                 if (!shown.has(i)) {
                     var e = made.get(i);
@@ -505,59 +563,60 @@
                         made.set(i, e);
                     }
                     shown.set(i, e);
-                    layer.appendChild(e);
+                    added.appendChild(e);
                 }
             });
+            layer.appendChild(added);
         }
 
         function moved() {
             var t = transform;
             layer.setAttribute('transform', 'translate(' + t.x + ' ' + t.y + ') scale(' + t.k + ')');
-            svg.classList.toggle('labels', 8 * t.k >= LEGIBLE_PX + 2);
             updateWidgets();
             requestDraw();
         }
 
         // The strip under a panel much wider than the view: the whole panel
-        // small, with the view's place on it; a click or drag goes there.
-        var strip = null;
+        // small, drawn once, with a frame at the view's place on it; a click
+        // or drag goes there.
+        var strip = null, stripBox = byId('strip'), frame = byId('overview-frame');
         function setupOverview() {
             var s = viewSize();
             strip = null;
-            overview.hidden = fitTransform().k >= kLegible;
-            if (overview.hidden)
+            stripBox.hidden = fitTransform().k >= kLegible;
+            if (stripBox.hidden)
                 return;
             var dpr = window.devicePixelRatio || 1;
             var ow = overview.clientWidth || s[0], oh = overview.clientHeight || 48;
             overview.width = Math.round(ow * dpr);
             overview.height = Math.round(oh * dpr);
             var scale = Math.min((ow - 8) / PW, (oh - 8) / PH);
-            strip = {scale: scale, x: (ow - PW * scale) / 2, y: (oh - PH * scale) / 2, dpr: dpr,
-                     image: document.createElement('canvas')};
-            strip.image.width = overview.width;
-            strip.image.height = overview.height;
-            var c = strip.image.getContext('2d');
+            strip = {scale: scale, x: (ow - PW * scale) / 2, y: (oh - PH * scale) / 2, shown: ''};
+            var c = overview.getContext('2d');
             c.setTransform(dpr * scale, 0, 0, dpr * scale, dpr * strip.x, dpr * strip.y);
             c.fillStyle = colors[data.background];
             c.fillRect(0, 0, PW, PH);
+            var pen = new Pen(c);
             shapes.forEach(function (sh) {
                 if (sh[0] !== 2)
-                    drawShape(c, sh, scale, Infinity);
+                    drawShape(c, pen, sh, scale, Infinity);
             });
         }
 
         function drawOverviewFrame() {
             if (!strip)
                 return;
-            var c = overview.getContext('2d'), s = viewSize(), t = transform, dpr = strip.dpr;
-            c.setTransform(1, 0, 0, 1, 0, 0);
-            c.clearRect(0, 0, overview.width, overview.height);
-            c.drawImage(strip.image, 0, 0);
-            c.setTransform(dpr, 0, 0, dpr, 0, 0);
-            c.strokeStyle = '#d01010';
-            c.lineWidth = 2;
-            c.strokeRect(strip.x + (-t.x / t.k) * strip.scale, strip.y + (-t.y / t.k) * strip.scale,
-                         s[0] / t.k * strip.scale, s[1] / t.k * strip.scale);
+            var s = viewSize(), t = transform;
+            // The frame's border lies across the view's edges on the strip.
+            var x = strip.x + (-t.x / t.k) * strip.scale - 1, y = strip.y + (-t.y / t.k) * strip.scale - 1;
+            var w = s[0] / t.k * strip.scale + 2, h = s[1] / t.k * strip.scale + 2;
+            var size = w.toFixed(1) + 'px,' + h.toFixed(1) + 'px';
+            if (size !== strip.shown) {
+                frame.style.width = w.toFixed(1) + 'px';
+                frame.style.height = h.toFixed(1) + 'px';
+                strip.shown = size;
+            }
+            frame.style.transform = 'translate(' + x.toFixed(1) + 'px,' + y.toFixed(1) + 'px)';
         }
 
         function overviewGo(ev) {
