@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -75,11 +76,13 @@ TEST(ArchiveCommand, StateOfADataPointWithItsNeighbours)
     EXPECT_EQ(r.json["previous"].toObject()["time"].toString(), "2026-03-02T10:00:00.500Z");
     EXPECT_EQ(r.json["previous"].toObject()["index"].toInt(), 2);
     EXPECT_TRUE(r.json["next"].isNull());
-    // The empty text of V2 reached the platform's error handler and was
-    // skipped: one plain line naming the element's first line.
+    // The archive keeps the text "1,5" as 0 and no empty text: each is
+    // warned on its own line, and the empty one is not fed.
     EXPECT_EQ(r.err,
-              QString("zolt archive: %1:9: a value of V2 .A is skipped: Unsupported data type 524288 (an "
-                      "archive keeps true, false, numbers and texts that are not empty)\n")
+              QString("zolt archive: warning: %1:6: the text \"1,5\" of V1 .B is kept as 0 (an archive keeps "
+                      "true, false and numbers, and reads a text as a whole number of its digits or as 0)\n"
+                      "zolt archive: warning: %1:10: the empty text of V2 .A is left out (an archive keeps "
+                      "true, false and numbers, and reads a text as a whole number of its digits or as 0)\n")
                   .arg(fixture("mixed.csv")))
         << r.err.toStdString();
 
@@ -107,6 +110,49 @@ TEST(ArchiveCommand, MalformedLinesAreReportedAndNothingIsFed)
         EXPECT_TRUE(r.err.contains(QString("bad.csv:%1: ").arg(line))) << line << r.err.toStdString();
     EXPECT_FALSE(r.err.contains("bad.csv:2:"));
     EXPECT_TRUE(r.err.contains("nothing fed (7 errors)")) << r.err.toStdString();
+}
+
+// Pressures come in exponent form, with or without a decimal point; texts
+// are kept as the archive keeps them, warned once an element.
+TEST(ArchiveCommand, ExponentFormsAreFloatsAndChangedTextsAreWarned)
+{
+    QTemporaryDir tmp;
+    const QString path = tmp.filePath("values.csv");
+    const auto write = [&path](const char *text) {
+        QFile csv(path);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write(text);
+    };
+    write("P,.A,2026-03-02T10:00:00.000,1e-5\n"
+          "P,.B,2026-03-02T10:00:00.000,2E3\n"
+          "P,.C,2026-03-02T10:00:00.000,-1.5e+2\n"
+          "P,.D,2026-03-02T10:00:00.000,\"7\"\n"
+          "P,.E,2026-03-02T10:00:00.000,\"-5\"\n"
+          "P,.E,2026-03-02T10:00:01.000,\"abc\"\n"
+          "P,.F,2026-03-02T10:00:00.000,\"\"\n");
+    ZoltRun r = zolt({path, "--dp", "P", "--at", "2026-03-02T10:00:01.000"});
+    ASSERT_EQ(r.status, 0) << r.err.toStdString();
+    QMap<QString, double> values;
+    for (const QJsonValue &v : r.json["state"].toObject()["values"].toArray())
+        values.insert(v.toObject()["dpe"].toString(), v.toObject()["value"].toDouble());
+    ASSERT_EQ(values.keys(), (QStringList{".A", ".B", ".C", ".D", ".E"}));
+    EXPECT_FLOAT_EQ(values[".A"], 1e-5f);
+    EXPECT_EQ(values[".B"], 2000);
+    EXPECT_EQ(values[".C"], -150);
+    EXPECT_EQ(values[".D"], 7);
+    EXPECT_EQ(values[".E"], 0);
+    const QString why = "(an archive keeps true, false and numbers, and reads a text as a whole number of its "
+                        "digits or as 0)\n";
+    EXPECT_EQ(r.err, QString("zolt archive: warning: %1:5: the text \"-5\" of P .E is kept as 0, and 1 more "
+                             "such value of it %2zolt archive: warning: %1:7: the empty text of P .F is left out %2")
+                         .arg(path, why));
+
+    for (const char *bad : {"1e", "e5", "1.5e", "1e5.0"}) {
+        write(QByteArray("P,.A,2026-03-02T10:00:00.000,") + bad + "\n");
+        r = zolt({path});
+        EXPECT_EQ(r.status, 1) << bad;
+        EXPECT_TRUE(r.err.contains(QString(":1: invalid value '%1'").arg(bad))) << r.err.toStdString();
+    }
 }
 
 TEST(ArchiveCommand, TheRepeatedAutumnHourKeepsBothInstants)

@@ -42,8 +42,10 @@ const char *const usageText =
     "  FILE.csv    value changes, one a line: dp,dpe,time,value\n"
     "              time: ISO 8601 local time with milliseconds (2026-03-02T10:00:00.500),\n"
     "                    or with an offset from UTC (2026-10-25T02:30:00.000+01:00)\n"
-    "              value: true, false, an integer, a number with a decimal point, or a\n"
-    "                     \"quoted text\"\n"
+    "              value: true, false, an integer, a number with a decimal point or an\n"
+    "                     exponent (1.5e-9, 1e-5), or a \"quoted text\"; an archive keeps\n"
+    "                     true, false and numbers: it reads a text as a whole number of\n"
+    "                     its digits or as 0, and keeps no empty text (each warned)\n"
     "              An optional first line dp,dpe,time,value; empty lines and lines\n"
     "              starting with # are skipped.\n"
     "  Without --at: prints every recorded time stamp.\n"
@@ -171,7 +173,9 @@ Variable *parseValue(const Field &field, QString &error)
     if (text.compare("false", Qt::CaseInsensitive) == 0)
         return new BitVar(false);
     static const QRegularExpression integer("^[+-]?\\d+$");
-    static const QRegularExpression decimal("^[+-]?(\\d+\\.\\d*|\\.\\d+)([eE][+-]?\\d+)?$");
+    // A decimal point or an exponent makes a float: pressures come as 1e-5.
+    static const QRegularExpression decimal(
+        "^[+-]?((\\d+\\.\\d*|\\.\\d+)([eE][+-]?\\d+)?|\\d+[eE][+-]?\\d+)$");
     if (integer.match(text).hasMatch()) {
         bool ok = false;
         const qlonglong v = text.toLongLong(&ok);
@@ -189,9 +193,22 @@ Variable *parseValue(const Field &field, QString &error)
             return new FloatVar(v);
     }
     error = QString("invalid value '%1' (expected true, false, an integer, a number with a decimal point "
-                    "or a \"quoted text\")")
+                    "or an exponent, or a \"quoted text\")")
                 .arg(text);
     return nullptr;
+}
+
+// How the archive keeps a text: as the whole number of its digits, else as
+// 0; an empty text not at all.
+enum class TextKept { Exactly, AsZero, Not };
+
+TextKept textKept(const QString &text)
+{
+    if (text.isEmpty())
+        return TextKept::Not;
+    bool ok = false;
+    text.toUInt(&ok, 10);
+    return ok ? TextKept::Exactly : TextKept::AsZero;
 }
 
 // The changes of one data point element, in file order.
@@ -199,11 +216,18 @@ struct Series {
     QString dp;
     QString dpe;
     int firstLine = 0;
+    // The first text the archive would not keep as written, and how many.
+    int changedLine = 0;
+    QString changedText;
+    TextKept changedHow = TextKept::Exactly;
+    int changedCount = 0;
     std::unique_ptr<DynVar> values{new DynVar(DYNANYTYPE_VAR)};
     std::unique_ptr<DynVar> times{new DynVar(DYNTIME_VAR)};
 };
 
 // Reads the whole file before anything is fed: one bad line and nothing is.
+// Texts the archive would change are counted in their series; an empty
+// text is left out.
 bool readCsv(const QString &path, std::vector<Series> &series, QStringList &errors)
 {
     QFile file(path);
@@ -274,6 +298,16 @@ bool readCsv(const QString &path, std::vector<Series> &series, QStringList &erro
             series.back().firstLine = lineNo;
         }
         Series &s = series[*it];
+        const TextKept kept = fields[3].quoted ? textKept(fields[3].text) : TextKept::Exactly;
+        if (kept != TextKept::Exactly && s.changedCount++ == 0) {
+            s.changedLine = lineNo;
+            s.changedText = fields[3].text;
+            s.changedHow = kept;
+        }
+        if (kept == TextKept::Not) {
+            delete value;
+            continue;
+        }
         s.values->append(new AnyTypeVar(value));
         s.times->append(newTime(msecs));
     }
@@ -420,8 +454,26 @@ int archive(const QStringList &args)
     if (id <= 0)
         return fail("no state archive could be created");
 
+    // One warning an element, where the archive keeps a text otherwise than written.
+    for (const Series &s : series) {
+        if (!s.changedCount)
+            continue;
+        QString warning =
+            s.changedHow == TextKept::Not
+                ? QString("the empty text of %1 %2 is left out").arg(s.dp, s.dpe)
+                : QString("the text \"%1\" of %2 %3 is kept as 0").arg(s.changedText, s.dp, s.dpe);
+        if (s.changedCount > 1)
+            warning += QString(", and %1 more such value%2 of it")
+                           .arg(QString::number(s.changedCount - 1), s.changedCount > 2 ? "s" : "");
+        QTextStream(stderr) << QString("zolt archive: warning: %1:%2: %3 (an archive keeps true, false and "
+                                       "numbers, and reads a text as a whole number of its digits or as 0)\n")
+                                   .arg(file, QString::number(s.changedLine), warning);
+    }
+
     DynVar exceptionInfo(DYNTEXT_VAR);
     for (Series &s : series) {
+        if (!s.values->getNumberOfItems())
+            continue; // only empty texts: nothing the archive keeps
         // Errors of the platform's handler name the first line of the element.
         session.getThread().setLocation(
             CtrlCall::latin1(QString("%1:%2").arg(file, QString::number(s.firstLine))));
