@@ -3,14 +3,12 @@
 // offscreen to a PNG picture and prints the colours it gives for values.
 #include "ZoltCommand.h"
 
-#include "BaseExternWidget.h"
-#include "ExternWidgetHost.h"
+#include "ColorScale.h"
 
 #include <QImage>
 #include <QRegularExpression>
 #include <QSize>
 #include <QTextStream>
-#include <QWidget>
 
 #include <cmath>
 
@@ -141,14 +139,6 @@ QString parseArguments(const QStringList &args, Options &options)
     return QString();
 }
 
-bool setProperty(QWidget *widget, const char *name, const QVariant &value, QString &error)
-{
-    if (widget->setProperty(name, value))
-        return true;
-    error = QStringLiteral("the widget refused property %1").arg(QLatin1String(name));
-    return false;
-}
-
 int colorbar(const QStringList &args)
 {
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
@@ -162,36 +152,17 @@ int colorbar(const QStringList &args)
         return 2;
     }
 
-    ExternWidgetHost host;
+    ColorScale scale;
     QString error;
-    if (!host.load(QStringLiteral("ZoltValueColorConverter"), error))
+    if (!scale.open(options.size, options.logarithmic, options.vertical, options.labels, error))
         return fail(error);
-    // The panel the plug-in is placed in; it owns the plug-in and its widget.
-    QWidget panel;
-    panel.resize(options.size);
-    BaseExternWidget *ewo = host.create(&panel, error);
-    if (!ewo)
-        return fail(error);
-    QWidget *widget = ewo->widget();
-    widget->setGeometry(QRect(QPoint(0, 0), options.size));
-
-    // Properties first, so that rules are checked against the final scale type.
-    if ((options.vertical && !setProperty(widget, "orientation", QStringLiteral("Vertical"), error)) ||
-        (options.labels && !setProperty(widget, "axisShowLabels", true, error)) ||
-        (options.logarithmic && !setProperty(widget, "logarithmic", true, error)))
-        return fail(error);
-
-    QList<QVariant> noValues;
-    ExternWidgetHost::callMethod(ewo, QStringLiteral("clearRules"), noValues, error);
-    if (!error.isEmpty())
+    if (!scale.clearRules(error))
         return fail(QStringLiteral("clearRules: %1").arg(error));
     for (const Rule &rule : options.rules) {
-        QList<QVariant> values{rule.valueText, rule.colorText};
-        error.clear();
-        const QVariant added = ExternWidgetHost::callMethod(ewo, QStringLiteral("addRule"), values, error);
-        if (!error.isEmpty())
+        bool added = false;
+        if (!scale.addRule(rule.valueText, rule.colorText, added, error))
             return fail(QStringLiteral("--rule %1: %2").arg(rule.text, error));
-        if (!added.toBool()) {
+        if (!added) {
             if (options.logarithmic && rule.value <= 0.0)
                 return fail(QStringLiteral("--rule %1: a logarithmic scale takes only values above 0")
                                 .arg(rule.text));
@@ -201,21 +172,14 @@ int colorbar(const QStringList &args)
 
     QStringList lines;
     for (const QString &valueText : options.converts) {
-        QList<QVariant> values{valueText};
-        error.clear();
-        const QVariant colour = ExternWidgetHost::callMethod(ewo, QStringLiteral("convert"), values, error);
-        if (!error.isEmpty())
+        QVariant colour;
+        if (!scale.convert(valueText, colour, error))
             return fail(QStringLiteral("--convert %1: %2").arg(valueText, error));
         lines.append(QStringLiteral("%1 %2").arg(valueText, ExternWidgetHost::resultToText(colour)));
     }
 
-    if (!options.out.isEmpty()) {
-        QImage image(options.size, QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        widget->render(&image);
-        if (!image.save(options.out, "PNG"))
-            return fail(QStringLiteral("cannot write %1").arg(options.out));
-    }
+    if (!options.out.isEmpty() && !scale.render().save(options.out, "PNG"))
+        return fail(QStringLiteral("cannot write %1").arg(options.out));
     QTextStream out(stdout);
     for (const QString &line : lines)
         out << line << "\n";
