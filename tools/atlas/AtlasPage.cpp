@@ -1,5 +1,6 @@
 #include "AtlasPage.h"
 
+#include "AtlasHistory.h"
 #include "PanelColorTable.h"
 
 #include "Eqp.h"
@@ -34,6 +35,18 @@ public:
         const int i = list.size();
         list.append(css(color));
         indices.insert(name, i);
+        return i;
+    }
+    // A colour given as such (not by name), keyed by its CSS form.
+    int index(const QColor &color)
+    {
+        const QString key = QStringLiteral("\x01") + css(color);
+        const auto it = indices.constFind(key);
+        if (it != indices.constEnd())
+            return *it;
+        const int i = list.size();
+        list.append(css(color));
+        indices.insert(key, i);
         return i;
     }
     QJsonArray toJson() const { return QJsonArray::fromStringList(list); }
@@ -176,7 +189,7 @@ int AtlasPage::homeWidget(int device) const
 }
 
 QJsonObject AtlasPage::toJson(const PanelColorTable &colors, const AtlasLinks &links, const AtlasStamp &stamp,
-                              QStringList &unknownColors) const
+                              QStringList &unknownColors, const AtlasHistory *history) const
 {
     Palette palette(colors, unknownColors);
     Fonts fonts;
@@ -257,6 +270,10 @@ QJsonObject AtlasPage::toJson(const PanelColorTable &colors, const AtlasLinks &l
     for (const auto &p : links.pages)
         pages.append(QJsonArray{p.first, p.second});
     page.insert(QStringLiteral("pages"), pages);
+    if (history) {
+        page.insert(QStringLiteral("history"),
+                    history->toJson(devices, [&palette](const QColor &c) { return palette.index(c); }));
+    }
     page.insert(QStringLiteral("colors"), palette.toJson());
     return page;
 }

@@ -6,6 +6,8 @@
 #include "AtlasDevice.h"
 #include "PanelDocument.h"
 
+class AtlasHistory;
+
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
@@ -68,8 +70,9 @@ public:
     // The page's data (format in page.js). Colours resolve through the table;
     // names it does not know are drawn in its fallback colour and appended to
     // unknownColors once each.
+    // With a history, the page replays it for its devices.
     QJsonObject toJson(const PanelColorTable &colors, const AtlasLinks &links, const AtlasStamp &stamp,
-                       QStringList &unknownColors) const;
+                       QStringList &unknownColors, const AtlasHistory *history = nullptr) const;
 
 private:
     // The widget a link to the device opens: on the device's own line, not

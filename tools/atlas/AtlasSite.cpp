@@ -1,5 +1,6 @@
 #include "AtlasSite.h"
 
+#include "AtlasHistory.h"
 #include "AtlasWriter.h"
 #include "PanelColorTable.h"
 #include "PanelDocument.h"
@@ -132,7 +133,7 @@ void AtlasSite::setFont(const QString &family, int size, int weight)
 
 bool AtlasSite::writePage(Synoptic &synoptic, const QString &panelFile, const QString &fileName,
                           const QString &title, const AtlasStamp &stamp, const PanelColorTable &colors,
-                          QString &error, QStringList &unknownColors)
+                          QString &error, QStringList &unknownColors, const AtlasHistory *history)
 {
     PanelDocument document;
     if (!document.load(panelFile, error))
@@ -143,7 +144,7 @@ bool AtlasSite::writePage(Synoptic &synoptic, const QString &panelFile, const QS
     AtlasLinks links;
     links.pages.append(qMakePair(page.getFileName(), title));
     return AtlasWriter::write(fileName, AtlasWriter::PanelPage, title,
-                              page.toJson(colors, links, stamp, unknownColors), error);
+                              page.toJson(colors, links, stamp, unknownColors, history), error);
 }
 
 bool AtlasSite::isAtlasPage(const QString &fileName)
@@ -300,7 +301,7 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         readings[p] = QFuture<Reading>();
         QString error;
         if (!AtlasWriter::write(dir.filePath(page.getFileName()), AtlasWriter::PanelPage, page.getTitle(),
-                                page.toJson(colors, links, madeFrom, unknownColors), error)) {
+                                page.toJson(colors, links, madeFrom, unknownColors, history), error)) {
             errors.append(error);
             return false;
         }
@@ -382,6 +383,20 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         deviceList.append(QJsonArray{entry.first, entry.second->getEname(), seen});
     }
     index.insert(QStringLiteral("devices"), deviceList);
+    if (history) {
+        // Data points of the archive that are no device's are named, not an error.
+        QStringList unmatched;
+        for (const QString &dp : history->dataPointNames()) {
+            if (devices.find(dp) == devices.end())
+                unmatched.append(dp);
+        }
+        std::sort(unmatched.begin(), unmatched.end());
+        index.insert(QStringLiteral("history"),
+                     QJsonObject{{QStringLiteral("source"), history->getSource()},
+                                 {QStringLiteral("times"), history->getTimes().size()},
+                                 {QStringLiteral("dataPoints"), history->dataPointNames().size()},
+                                 {QStringLiteral("unmatched"), QJsonArray::fromStringList(unmatched)}});
+    }
     QString error;
     if (!AtlasWriter::write(dir.filePath(QStringLiteral("index.html")), AtlasWriter::IndexPage, title, index,
                             error)) {

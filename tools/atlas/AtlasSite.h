@@ -11,6 +11,7 @@
 
 #include <functional>
 
+class AtlasHistory;
 class MainPart;
 class QDir;
 class PanelColorTable;
@@ -45,9 +46,12 @@ public:
     // Colour names the table does not know go to unknownColors.
     static bool writePage(Synoptic &synoptic, const QString &panelFile, const QString &fileName,
                           const QString &title, const AtlasStamp &stamp, const PanelColorTable &colors,
-                          QString &error, QStringList &unknownColors);
+                          QString &error, QStringList &unknownColors, const AtlasHistory *history = nullptr);
 
     explicit AtlasSite(const AtlasStamp &stamp) : madeFrom(stamp) {}
+
+    // A history the pages replay (it must outlive write()); none by default.
+    void setHistory(const AtlasHistory *replayed) { history = replayed; }
 
     // Font of the synoptics (as ZoltSynCreate takes it).
     void setFont(const QString &family, int size, int weight);
@@ -90,6 +94,7 @@ private:
     int fontSize = 8;
     int fontWeight = 50;
     std::function<void(int, int, const QString &)> progress;
+    const AtlasHistory *history = nullptr;
     QList<Outcome> outcomes;
     QStringList replaced;
     QStringList leftOver;

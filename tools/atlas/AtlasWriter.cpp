@@ -104,7 +104,7 @@ QByteArray AtlasWriter::hashSource(const QByteArray &content)
     return "'sha256-" + QCryptographicHash::hash(content, QCryptographicHash::Sha256).toBase64() + "'";
 }
 
-QByteArray AtlasWriter::policy(Template kind)
+QByteArray AtlasWriter::policy(Template kind, bool withImages)
 {
     const Parts &p = parts();
     QByteArray scripts = hashSource(p.script);
@@ -112,15 +112,16 @@ QByteArray AtlasWriter::policy(Template kind)
         scripts = hashSource(p.library) + ' ' + scripts;
     // Nothing from anywhere (not even the page's own folder), no plug-ins, no
     // forms, no base URL: only the page's inline script and style.
+    // With a history, the colour scale's legend is a picture in the page itself.
     return "default-src 'none'; script-src " + scripts + "; style-src " + hashSource(p.style) +
-           "; base-uri 'none'; form-action 'none'";
+           (withImages ? "; img-src data:" : "") + "; base-uri 'none'; form-action 'none'";
 }
 
 QByteArray AtlasWriter::render(Template kind, const QString &title, const QJsonObject &data)
 {
     const Parts &p = parts();
     QHash<QByteArray, QByteArray> values;
-    values.insert("POLICY", policy(kind));
+    values.insert("POLICY", policy(kind, data.contains(QStringLiteral("history"))));
     values.insert("TITLE", title.toHtmlEscaped().toUtf8());
     values.insert("STYLE", p.style);
     values.insert("SCRIPT", p.script);

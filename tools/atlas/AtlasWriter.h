@@ -31,7 +31,8 @@ public:
     // 'sha256-...' source of an inline script or style for the page's policy.
     static QByteArray hashSource(const QByteArray &content);
     // The Content-Security-Policy of a page of that kind.
-    static QByteArray policy(Template kind);
+    // withImages: the page shows pictures it carries inline (data: URLs).
+    static QByteArray policy(Template kind, bool withImages = false);
 
     // A file name for a page of a configuration name: letters, digits, '-'
     // and '_' only (anything else becomes '_'), at most 60 characters, never

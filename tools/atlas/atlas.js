@@ -160,6 +160,270 @@
         };
     }
 
+    // Numbers packed five bits a character (see AtlasHistory::appendVlq).
+    var VLQ_DIGITS = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_';
+    var VLQ_VALUE = (function () {
+        var v = new Int8Array(128).fill(-1);
+        for (var i = 0; i < VLQ_DIGITS.length; ++i)
+            v[VLQ_DIGITS.charCodeAt(i)] = i;
+        return v;
+    })();
+    function unpack(text) {
+        var out = [], value = 0, scale = 1;
+        for (var i = 0; i < text.length; ++i) {
+            var d = VLQ_VALUE[text.charCodeAt(i)];
+            value += (d & 31) * scale;
+            if (d & 32) {
+                scale *= 32;
+            } else {
+                out.push(value);
+                value = 0;
+                scale = 1;
+            }
+        }
+        return out;
+    }
+
+    // A recorded history replayed on a page: every recorded time stamp, and
+    // for each device with a data point in the archive its own time stamps
+    // and its elements' changes. The state at a time is each element's last
+    // change not later than it; an element before its first change, and a
+    // data point before its first time stamp, have no value.
+    function History(h, colors) {
+        var self = this;
+        var count = h.count;
+        var times = new Float64Array(count);
+        var deltas = unpack(h.times);
+        for (var i = 0; i < count; ++i)
+            times[i] = i ? times[i - 1] + deltas[i - 1] : h.t0;
+        var offsetRuns = h.offsets;
+        function offsetOf(index) {
+            var off = offsetRuns.length ? offsetRuns[0][1] : 0;
+            for (var r = 0; r < offsetRuns.length && offsetRuns[r][0] <= index; ++r)
+                off = offsetRuns[r][1];
+            return off;
+        }
+        // The last recorded time stamp not later than ms, or -1.
+        function indexAt(ms) {
+            var lo = 0, hi = count - 1, found = -1;
+            while (lo <= hi) {
+                var mid = (lo + hi) >> 1;
+                if (times[mid] <= ms) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            return found;
+        }
+        function two(n) {
+            return (n < 10 ? '0' : '') + n;
+        }
+        // As zolt archive prints a time: the archive's local wall time with
+        // milliseconds and its offset from UTC (the browser's own zone plays no part).
+        function format(ms) {
+            var idx = indexAt(ms), off = offsetOf(idx < 0 ? 0 : idx);
+            var d = new Date(ms + off * 1000);
+            var text = d.getUTCFullYear() + '-' + two(d.getUTCMonth() + 1) + '-' + two(d.getUTCDate()) + 'T' +
+                two(d.getUTCHours()) + ':' + two(d.getUTCMinutes()) + ':' + two(d.getUTCSeconds()) + '.' +
+                ('00' + d.getUTCMilliseconds()).slice(-3);
+            if (!off)
+                return text + 'Z';
+            var a = Math.abs(off) / 60;
+            return text + (off < 0 ? '-' : '+') + two(Math.floor(a / 60)) + ':' + two(a % 60);
+        }
+        // A typed time: local wall time of the archive (as the CSV gives it),
+        // or with Z or an offset. NaN when it is not a time.
+        function parse(text) {
+            var m = /^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,3}))?(Z|[+-]\d{2}:\d{2})?$/
+                .exec(text.trim());
+            if (!m)
+                return NaN;
+            var wall = Date.UTC(+m[1], +m[2] - 1, +m[3], +m[4], +m[5], +m[6], m[7] ? +(m[7] + '00').slice(0, 3) : 0);
+            if (isNaN(wall) || new Date(wall).getUTCDate() !== +m[3])
+                return NaN;
+            if (m[8] === 'Z')
+                return wall;
+            if (m[8])
+                return wall - (m[8][0] === '-' ? -1 : 1) * (+m[8].slice(1, 3) * 60 + +m[8].slice(4, 6)) * 60000;
+            // The first instant whose offset, as the archive's times have it, gives that wall time.
+            var offs = offsetRuns.length ? offsetRuns.map(function (r) { return r[1]; }) : [0];
+            for (var k = 0; k < offs.length; ++k) {
+                var ms = wall - offs[k] * 1000, idx = indexAt(ms);
+                if (offsetOf(idx < 0 ? 0 : idx) === offs[k])
+                    return ms;
+            }
+            return wall - offs[0] * 1000;
+        }
+
+        var values = h.values;
+        var numbers = values.map(function (v) { return v === 'true' ? 1 : v === 'false' ? 0 : Number(v); });
+        var rules = h.rules.map(function (r) {
+            var rule = {element: r.element, states: r.states || [], otherwise: r.otherwise || null, scale: null};
+            if (r.scale)
+                rule.scale = {legend: r.scale.legend, colors: unpack(r.scale.colors)};
+            return rule;
+        });
+
+        // The devices with history: their own time stamps, their elements.
+        var tracks = h.devices.map(function (d) {
+            var own = unpack(d[2]);
+            for (var i = 1; i < own.length; ++i)
+                own[i] += own[i - 1];
+            return {
+                device: d[0], rule: d[1] >= 0 ? rules[d[1]] : null, times: Int32Array.from(own), at: -1,
+                elements: d[3].map(function (e) {
+                    var packed = unpack(e[1]), n = packed.length / 2;
+                    var t = new Int32Array(n), v = new Int32Array(n);
+                    for (var k = 0, last = 0; k < n; ++k) {
+                        last += packed[2 * k];
+                        t[k] = last;
+                        v[k] = packed[2 * k + 1];
+                    }
+                    return {name: e[0], times: t, values: v, at: -1};
+                })
+            };
+        });
+        var trackOf = new Map();
+        tracks.forEach(function (t, i) { trackOf.set(t.device, i); });
+        // Which tracks have a recorded time stamp at each time stamp, for steps.
+        var starts = new Int32Array(count + 1);
+        tracks.forEach(function (t) {
+            for (var i = 0; i < t.times.length; ++i)
+                ++starts[t.times[i] + 1];
+        });
+        for (var s = 0; s < count; ++s)
+            starts[s + 1] += starts[s];
+        var changed = new Int32Array(starts[count]), fill = starts.slice(0, count);
+        tracks.forEach(function (t, ti) {
+            for (var i = 0; i < t.times.length; ++i)
+                changed[fill[t.times[i]]++] = ti;
+        });
+
+        // The last entry of a sorted list not later than index, or -1.
+        function lastAtOrBefore(list, index) {
+            var lo = 0, hi = list.length - 1, found = -1;
+            while (lo <= hi) {
+                var mid = (lo + hi) >> 1;
+                if (list[mid] <= index) {
+                    found = mid;
+                    lo = mid + 1;
+                } else {
+                    hi = mid - 1;
+                }
+            }
+            return found;
+        }
+        function place(t, index) {
+            t.at = lastAtOrBefore(t.times, index);
+            t.elements.forEach(function (e) { e.at = lastAtOrBefore(e.times, index); });
+        }
+
+        var now = count ? times[0] : 0, nowIndex = count ? 0 : -1;
+        self.count = count;
+        self.format = format;
+        self.parse = parse;
+        self.time = function () { return now; };
+        self.index = function () { return nowIndex; };
+        self.timeOf = function (i) { return times[i]; };
+        self.legends = rules.filter(function (r, i) {
+            return r.scale && h.devices.some(function (d) { return d[1] === i; });
+        }).map(function (r) { return r.scale.legend; });
+        self.hasTrack = function (device) { return trackOf.has(device); };
+        // Devices whose tracks a move touched (all when null).
+        var touched = null;
+        self.touched = function () { return touched; };
+
+        // To a time: every track placed anew.
+        self.setTime = function (ms) {
+            now = ms;
+            nowIndex = indexAt(ms);
+            tracks.forEach(function (t) { place(t, nowIndex); });
+            touched = null;
+        };
+        // One recorded time stamp on or back: only the tracks that change there.
+        self.step = function (dir) {
+            if (dir < 0 && nowIndex >= 0 && now > times[nowIndex]) {
+                // Between two time stamps: back to the state's own.
+                now = times[nowIndex];
+                touched = [];
+                return true;
+            }
+            var target = nowIndex + dir;
+            if (target < 0 || target >= count)
+                return false;
+            var from = dir > 0 ? target : nowIndex;
+            touched = [];
+            for (var k = starts[from]; k < starts[from + 1]; ++k) {
+                place(tracks[changed[k]], target);
+                touched.push(tracks[changed[k]].device);
+            }
+            nowIndex = target;
+            now = times[target];
+            return true;
+        };
+        // The device's previous or next recorded time stamp from now, or NaN
+        // (strictly before or after, as the archive answers).
+        self.deviceNeighbour = function (device, dir) {
+            var t = tracks[trackOf.get(device)];
+            if (!t)
+                return NaN;
+            var i = lastAtOrBefore(t.times, nowIndex);
+            if (dir < 0) {
+                if (i >= 0 && times[t.times[i]] === now)
+                    --i;
+                return i >= 0 ? times[t.times[i]] : NaN;
+            }
+            return i + 1 < t.times.length ? times[t.times[i + 1]] : NaN;
+        };
+        // Whether the device's data point has a recorded time stamp now.
+        self.changedNow = function (device) {
+            var t = tracks[trackOf.get(device)];
+            return !!t && t.at >= 0 && t.times[t.at] === nowIndex && times[nowIndex] === now;
+        };
+        // The device's state now: {text, color} (color null: drawn as without
+        // history), or null for a device the archive does not know.
+        self.stateOf = function (device) {
+            var t = tracks[trackOf.get(device)];
+            if (!t)
+                return null;
+            if (t.at < 0 || !t.rule)
+                return {text: t.at < 0 ? 'no value' : '', color: null};
+            var e = null;
+            for (var k = 0; k < t.elements.length; ++k) {
+                if (t.elements[k].name === t.rule.element)
+                    e = t.elements[k];
+            }
+            if (!e || e.at < 0)
+                return {text: 'no value', color: null};
+            var v = e.values[e.at];
+            if (t.rule.scale) {
+                var c = t.rule.scale.colors[v];
+                return {text: values[v], color: c ? colors[c - 1] : null};
+            }
+            var n = numbers[v];
+            if (Number.isInteger(n) && n >= 0 && n <= 0xffffffff) {
+                for (var s = 0; s < t.rule.states.length; ++s) {
+                    var st = t.rule.states[s];
+                    if (((n & st[1]) >>> 0) === st[0])
+                        return {text: st[2], color: colors[st[3]]};
+                }
+            }
+            return t.rule.otherwise ? {text: t.rule.otherwise[0], color: colors[t.rule.otherwise[1]]}
+                                    : {text: values[v], color: null};
+        };
+        // Each element now: [name, value text or null, since (ms) or NaN].
+        self.elementsOf = function (device) {
+            var t = tracks[trackOf.get(device)];
+            if (!t)
+                return [];
+            return t.elements.map(function (e) {
+                return e.at < 0 ? [e.name, null, NaN] : [e.name, values[e.values[e.at]], times[e.times[e.at]]];
+            });
+        };
+    }
+
     function panelPage() {
         var PW = data.size[0], PH = data.size[1];
         var colors = data.colors, shapes = data.shapes, widgets = data.widgets, devices = data.devices;
@@ -183,6 +447,7 @@
         var selected = -1;
         var deviceByName = new Map();
         devices.forEach(function (d, i) { deviceByName.set(d.name, i); });
+        var hist = data.history ? new History(data.history, colors) : null;
 
         byId('stamp').textContent = stampText();
         if (data.index)
@@ -366,7 +631,7 @@
         // top left corner at the origin: the body white with the pipe's
         // colour around it (dashed for an interlock device stacked at its
         // master), the marks in the pipe's colour.
-        function drawSymbol(c, kind, w, h, stroke, stacked) {
+        function drawSymbol(c, kind, w, h, stroke, stacked, fill) {
             var cx = w / 2, cy = h / 2, r = Math.max(0.5, Math.min(w, h) / 2 - 0.5);
             function polygon(points) {
                 c.beginPath();
@@ -381,7 +646,7 @@
                 c.lineTo(x2, y2);
                 c.stroke();
             }
-            c.fillStyle = '#ffffff';
+            c.fillStyle = fill || '#ffffff';
             c.strokeStyle = stroke;
             c.lineWidth = 1.2;
             c.setLineDash(stacked ? [2, 1] : []);
@@ -509,17 +774,38 @@
                                    x: -1, y: -1, width: w[7] + 2, height: w[8] + 2});
             e.setAttribute('data-device', d.name);
             widgetOf.set(e, i);
+            markState(e, w[0]);
             return e;
+        }
+
+        // A widget's element carries its device's state at the page's time,
+        // for scripts: data-state (its text) and data-state-color.
+        function markState(e, device) {
+            var state = hist ? hist.stateOf(device) : null;
+            if (!state) {
+                return;
+            }
+            e.setAttribute('data-state', state.text);
+            if (state.color)
+                e.setAttribute('data-state-color', state.color);
+            else
+                e.removeAttribute('data-state-color');
         }
 
         // The symbols of the widgets that have an element, and their names
         // when they can be read.
         function drawWidgets(c, k) {
             shown.forEach(function (e, i) {
-                var w = widgets[i];
+                var w = widgets[i], state = hist ? hist.stateOf(w[0]) : null;
                 c.save();
                 c.translate(w[5], w[6]);
-                drawSymbol(c, devices[w[0]].kind, w[7], w[8], colors[w[12]], w[11]);
+                drawSymbol(c, devices[w[0]].kind, w[7], w[8], colors[w[12]], w[11], state && state.color);
+                // What changed at the current step is ringed.
+                if (hist && hist.changedNow(w[0])) {
+                    c.strokeStyle = '#ff7a00';
+                    c.lineWidth = 2;
+                    c.strokeRect(-3, -3, w[7] + 6, w[8] + 6);
+                }
                 c.restore();
             });
             // Names are 7 px on lines of 8: they wait until they are clearly legible.
@@ -558,6 +844,7 @@
                     var e = made.get(i);
                     if (e) {
                         e.classList.toggle('selected', widgets[i][0] === selected);
+                        markState(e, widgets[i][0]);
                     } else {
                         e = makeWidget(i);
                         made.set(i, e);
@@ -655,7 +942,8 @@
         view.addEventListener('mousemove', function (ev) {
             var g = ev.target.closest ? ev.target.closest('[data-device]') : null;
             if (g) {
-                showTip(nameOf(devices[widgets[widgetOf.get(g)][0]]), ev);
+                var di = widgets[widgetOf.get(g)][0], state = hist ? hist.stateOf(di) : null;
+                showTip(nameOf(devices[di]) + (state && state.text ? ' \u2014 ' + state.text : ''), ev);
                 return;
             }
             var p = panelPoint(ev), found = null;
@@ -722,6 +1010,22 @@
                 others.appendChild(link(deviceHref(data.pages[p][0], d.name), data.pages[p][1]));
             });
             row('Also on', d.pages.length ? others : 'no other page');
+            // With history: the state at the page's time and each element's
+            // value then, with the time of its last change.
+            if (hist && hist.hasTrack(di)) {
+                var state = hist.stateOf(di), text = el('span');
+                if (state.color) {
+                    var swatch = el('span', 'swatch');
+                    swatch.style.background = state.color;
+                    text.appendChild(swatch);
+                }
+                text.appendChild(document.createTextNode(state.text || '\u2014'));
+                row('State', text);
+                row('At', hist.format(hist.time()));
+                hist.elementsOf(di).forEach(function (e) {
+                    row(e[0], e[1] === null ? 'no value' : e[1] + ' since ' + hist.format(e[2]));
+                });
+            }
             card.appendChild(dl);
             card.hidden = false;
             card.setAttribute('data-card', d.name);
@@ -744,7 +1048,7 @@
 
         // Shows the device's widget on its own line in the middle of the view
         // at a zoom where it can be seen, and opens its card.
-        function focusDevice(di, setHash) {
+        function focusDevice(di, writeAddress) {
             var d = devices[di], w = widgets[d.home];
             notice.hidden = true;
             select(di);
@@ -756,30 +1060,140 @@
                 zoom.transform(viewSel, constrain(t, [[0, 0], s]));
             }
             openCard(di);
-            if (setHash) {
-                var h = deviceHref('', d.name);
-                if (location.hash !== h)
-                    history.replaceState(null, '', h);
-            }
+            if (writeAddress)
+                setHash();
         }
 
+        // The address of what is shown: the page's time (with history) and
+        // the selected device.
+        function setHash() {
+            var parts = [];
+            if (hist)
+                parts.push('time=' + encodeURIComponent(hist.format(hist.time())));
+            if (selected >= 0)
+                parts.push(deviceHref('', devices[selected].name).slice(1));
+            var h = parts.length ? '#' + parts.join('&') : '';
+            if (location.hash !== h)
+                history.replaceState(null, '', h || location.pathname);
+        }
+
+        // #device=NAME, and with history #time=TIME&device=NAME.
         function fromHash() {
-            var m = /^#device=(.*)$/.exec(location.hash);
-            if (!m)
-                return false;
-            var name;
-            try {
-                name = decodeURIComponent(m[1]);
-            } catch (e) {
-                return false;
+            var params = {};
+            location.hash.replace(/^#/, '').split('&').forEach(function (p) {
+                var eq = p.indexOf('=');
+                if (eq <= 0)
+                    return;
+                try {
+                    params[p.slice(0, eq)] = decodeURIComponent(p.slice(eq + 1));
+                } catch (e) {
+                    // Not an address this page wrote: ignored.
+                }
+            });
+            notice.hidden = true;
+            if (params.time !== undefined && hist) {
+                var ms = hist.parse(params.time);
+                if (isNaN(ms)) {
+                    notice.textContent = 'No time ' + params.time + ' (a time such as 2026-03-02T10:00:00.500).';
+                    notice.hidden = false;
+                } else {
+                    hist.setTime(ms);
+                    historyMoved();
+                }
             }
-            if (deviceByName.has(name)) {
-                focusDevice(deviceByName.get(name), false);
+            if (params.device === undefined)
+                return params.time !== undefined;
+            if (deviceByName.has(params.device)) {
+                // With history the address is written again, time and device.
+                focusDevice(deviceByName.get(params.device), !!hist);
             } else {
-                notice.textContent = 'No device ' + name + ' on this page.';
+                notice.textContent = 'No device ' + params.device + ' on this page.';
                 notice.hidden = false;
             }
             return true;
+        }
+
+        // The time bar: steps through the recorded changes of the whole
+        // machine, or of the selected device, plays them, or goes to a time.
+        var timebar = byId('timebar'), timeInput = byId('t-time'), where = byId('t-where');
+        var playButton = byId('t-play'), scope = byId('t-scope'), playing = null;
+        function showTime() {
+            timeInput.value = hist.format(hist.time());
+            timeInput.classList.remove('invalid');
+            var i = hist.index();
+            where.textContent = i < 0 ? 'before the first of ' + hist.count + ' recorded changes'
+                : (hist.timeOf(i) === hist.time() ? 'change ' : 'after change ') + (i + 1) + ' of ' + hist.count;
+            timebar.setAttribute('data-time', timeInput.value);
+        }
+        // After the time moved: the states of the widgets shown (only those
+        // that changed, after a step), the card, the bar and the address.
+        function historyMoved() {
+            var touched = hist.touched(), set = touched ? new Set(touched) : null;
+            shown.forEach(function (e, i) {
+                if (!set || set.has(widgets[i][0]))
+                    markState(e, widgets[i][0]);
+            });
+            if (!card.hidden && selected >= 0)
+                openCard(selected);
+            showTime();
+            requestDraw();
+            setHash();
+        }
+        function move(dir) {
+            var ok;
+            if (scope.checked && selected >= 0 && hist.hasTrack(selected)) {
+                var ms = hist.deviceNeighbour(selected, dir);
+                ok = !isNaN(ms);
+                if (ok)
+                    hist.setTime(ms);
+            } else {
+                ok = hist.step(dir);
+            }
+            if (ok)
+                historyMoved();
+            return ok;
+        }
+        function pause() {
+            if (playing !== null)
+                clearInterval(playing);
+            playing = null;
+            playButton.textContent = 'Play';
+        }
+        if (hist) {
+            timebar.hidden = false;
+            hist.legends.forEach(function (src) {
+                var img = document.createElement('img');
+                img.src = src;
+                img.alt = 'The colour scale of the pressures';
+                byId('t-legend').appendChild(img);
+            });
+            byId('t-prev').addEventListener('click', function () { pause(); move(-1); });
+            byId('t-next').addEventListener('click', function () { pause(); move(1); });
+            playButton.addEventListener('click', function () {
+                if (playing !== null) {
+                    pause();
+                    return;
+                }
+                playButton.textContent = 'Pause';
+                playing = setInterval(function () {
+                    if (!move(1))
+                        pause();
+                }, 1000 / Number(byId('t-speed').value));
+            });
+            timeInput.addEventListener('keydown', function (ev) {
+                if (ev.key !== 'Enter')
+                    return;
+                var ms = hist.parse(timeInput.value);
+                if (isNaN(ms)) {
+                    timeInput.classList.add('invalid');
+                    return;
+                }
+                pause();
+                hist.setTime(ms);
+                historyMoved();
+            });
+            hist.setTime(hist.count ? hist.timeOf(0) : 0);
+            showTime();
         }
 
         view.addEventListener('click', function (ev) {
@@ -790,7 +1204,7 @@
 
         // Keys: arrows pan (Shift: further), + and - zoom, 0 fits, Escape closes the card.
         document.addEventListener('keydown', function (ev) {
-            if (ev.target === search || ev.altKey || ev.ctrlKey || ev.metaKey)
+            if (ev.target === search || ev.target === timeInput || ev.altKey || ev.ctrlKey || ev.metaKey)
                 return;
             var s = viewSize(), step = ev.shiftKey ? 0.5 : 0.15, k = transform.k;
             switch (ev.key) {

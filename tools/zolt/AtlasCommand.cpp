@@ -8,7 +8,10 @@
 #include "CtrlSession.h"
 #include "ZoltCommand.h"
 
+#include "ArchiveHistory.h"
+#include "AtlasHistory.h"
 #include "AtlasSite.h"
+#include "AtlasStates.h"
 #include "PanelColorTable.h"
 
 #include <QDir>
@@ -28,7 +31,8 @@ int atlas(const QStringList &args);
 
 const ZoltCommand
     command("atlas", "write the atlas of a configuration: static pages of its synoptics",
-            "atlas DIR --out SITE [--colors FILE] [--font FAMILY,SIZE,WEIGHT] [--progress] [--json]",
+            "atlas DIR --out SITE [--archive FILE.csv [--states FILE]] [--colors FILE] [--font FAMILY,SIZE,WEIGHT] "
+            "[--progress] [--json]",
             "zolt atlas examples/lines --out /tmp/atlas && xdg-open /tmp/atlas/index.html", atlas);
 
 const char *const usageText =
@@ -38,6 +42,11 @@ const char *const usageText =
     "                        page per main part that has a synoptic (and, for a machine of\n"
     "                        lines, one of its whole circular line). Other files in it stay;\n"
     "                        pages of an earlier atlas are replaced\n"
+    "  --archive FILE.csv    a recorded history to replay on the pages (the CSV form zolt\n"
+    "                        archive reads): a time bar steps through it, and the devices\n"
+    "                        show their states\n"
+    "  --states FILE         the state table of the history (format in the built-in one,\n"
+    "                        printed by zolt atlas --states-help)\n"
     "  --colors FILE         colour table instead of the built-in one: one NAME {r,g,b} a line\n"
     "  --font FAMILY,SIZE,WEIGHT  font of the synoptics (default DejaVu Sans,8,50)\n"
     "  --progress            a line for every page on standard error (a bar on a terminal)\n"
@@ -50,6 +59,8 @@ const char *const usageText =
 struct Options {
     QString dir;
     QString outDir;
+    QString archive;
+    QString states;
     QString colors;
     QString fontFamily = "DejaVu Sans";
     int fontSize = 8;
@@ -77,10 +88,10 @@ QString parseArguments(const QStringList &args, Options &o)
             if (i + 1 >= args.size())
                 return QString("%1 needs a value").arg(a);
             const QString v = args[++i];
-            if (a == "--out" || a == "--colors") {
+            if (a == "--out" || a == "--colors" || a == "--archive" || a == "--states") {
                 if (v.isEmpty())
                     return QString("%1 needs a name").arg(a);
-                (a == "--out" ? o.outDir : o.colors) = v;
+                (a == "--out" ? o.outDir : a == "--colors" ? o.colors : a == "--archive" ? o.archive : o.states) = v;
             } else if (a == "--font") {
                 const QStringList parts = v.split(',');
                 bool sizeOk = false, weightOk = false;
@@ -106,6 +117,8 @@ QString parseArguments(const QStringList &args, Options &o)
         return "no configuration directory given";
     if (o.outDir.isEmpty())
         return "give the folder of the atlas: --out SITE";
+    if (!o.states.isEmpty() && o.archive.isEmpty())
+        return "--states goes with --archive";
     return QString();
 }
 
@@ -212,6 +225,10 @@ int atlas(const QStringList &args)
         QTextStream(stdout) << usageText;
         return 0;
     }
+    if (args.contains("--states-help")) {
+        QTextStream(stdout) << QString::fromUtf8(AtlasStates::builtinText());
+        return 0;
+    }
     Options o;
     const QString mistake = parseArguments(args, o);
     if (!mistake.isEmpty())
@@ -220,6 +237,12 @@ int atlas(const QStringList &args)
     Report report;
     PanelColorTable colors = PanelColorTable::builtin();
     if (!o.colors.isEmpty() && !colors.load(o.colors, report.problem))
+        return finish(o, report);
+    AtlasStates states;
+    if (!o.archive.isEmpty() &&
+        !(o.states.isEmpty() ? states.parse(AtlasStates::builtinText(), "the built-in state table", colors,
+                                            report.problem)
+                             : states.load(o.states, colors, report.problem)))
         return finish(o, report);
     // Only the configuration directory travels as a CTRL string; the atlas
     // folder is written by the tool itself and may have any name.
@@ -246,7 +269,16 @@ int atlas(const QStringList &args)
         return finish(o, report);
     }
 
+    // The history is read and fed in full before any page is written: a bad
+    // line of it and nothing is.
+    AtlasHistory history;
+    if (!o.archive.isEmpty() && !loadArchiveHistory(session, o.archive, states, history, report.warnings,
+                                                    report.problem))
+        return finish(o, report);
+
     AtlasSite site(AtlasSite::stamp(o.dir));
+    if (!o.archive.isEmpty())
+        site.setHistory(&history);
     site.setFont(o.fontFamily, o.fontSize, o.fontWeight);
     QStringList errors, unknownColors;
     bool written;
