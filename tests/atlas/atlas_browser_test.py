@@ -160,7 +160,7 @@ class AtlasBrowserTest(unittest.TestCase):
             alert = None
         self.assertIsNone(alert)
 
-    def assert_only_text(self, index):
+    def assert_only_text(self, index, images=0):
         """The page holds only its own elements: no element, attribute or
         link came out of a name."""
         data = self.page_data()
@@ -172,7 +172,7 @@ class AtlasBrowserTest(unittest.TestCase):
             " hrefs: Array.from(document.querySelectorAll('a')).map(a => a.getAttribute('href')),"
             " title: document.title, h1: document.getElementById('title').textContent};")
         self.assertEqual(dom['scripts'], 2 if index else 3)
-        self.assertEqual((dom['imgs'], dom['handlers']), (0, 0))
+        self.assertEqual((dom['imgs'], dom['handlers']), (images, 0))
         self.assertEqual(dom['svgs'], 0 if index else 1)
         self.assertEqual(dom['title'], data['title'])
         self.assertEqual(dom['h1'], data['title'])
@@ -531,6 +531,87 @@ class AtlasBrowserTest(unittest.TestCase):
         self.assertEqual(self.driver.find_element(By.ID, 'tip').text, '<svg onload=alert(21)>')
         self.assert_no_alert()
         self.assert_clean(root)
+
+    def zolt(self, *args):
+        return subprocess.run([ARGS.zolt] + list(args), capture_output=True, text=True, check=True,
+                              timeout=60).stdout
+
+    def history_state(self):
+        """[time bar time, {device: (state, colour)}] of the widgets in the page."""
+        return self.browser.js(
+            "const s = {}; document.querySelectorAll('[data-device]').forEach(e =>"
+            "  s[e.getAttribute('data-device')] = [e.getAttribute('data-state'), e.getAttribute('data-state-color')]);"
+            "return [document.getElementById('timebar').getAttribute('data-time'), s];")
+
+    def test_history(self):
+        """A page with history: the time bar lands on the archive's recorded
+        time stamps, and at chosen times the devices show the states the
+        archive and the state table give, pressures in the colour scale's
+        own colours, and no value before a first change."""
+        csv = os.path.join(os.path.dirname(ARGS.lines), 'archive', 'lines-history.csv')
+        root = site('history')
+        page = os.path.join(root, 'XTY.html')
+        recorded = json.loads(self.zolt('archive', csv))['times']
+        self.browser.open(page)
+        errors, urls = self.browser.logs()
+        self.assertEqual(errors, [])
+        legend = self.page_data()['history']['rules'][1]['scale']['legend']
+        self.assertEqual([u for u in urls if not u.startswith('file://' + quote(root) + '/') and u != legend], [])
+        self.assertEqual(self.history_state()[0], recorded[0])
+        # Next and previous step through every recorded time stamp.
+        seen = [self.history_state()[0]]
+        for _ in recorded[1:]:
+            self.driver.find_element(By.ID, 't-next').click()
+            seen.append(self.history_state()[0])
+        self.assertEqual(seen, recorded)
+        self.driver.find_element(By.ID, 't-prev').click()
+        self.assertEqual(self.history_state()[0], recorded[-2])
+
+        # The state table's valve states and the colour scale's colours.
+        valve = {16: ('closed', '#d01010'), 32: ('open', '#10a010'), 0: ('moving', '#f0a000')}
+        def scale_colour(value):
+            out = self.zolt('colorbar', '--log', '--rule', '1e-11=#2040ff', '--rule', '1e-9=#00b0f0', '--rule',
+                            '1e-7=#00c000', '--rule', '1e-5=#f0d000', '--rule', '1e-3=#ff0000', '--convert', value)
+            r, g, b = re.fullmatch(r'\S+ \{(\d+),(\d+),(\d+)\}\n', out).groups()
+            return '#%02x%02x%02x' % (int(r), int(g), int(b))
+        for at in ['2026-03-02T10:00:07.600', '2026-03-02T10:00:09.000', '2026-03-02T10:00:30.000']:
+            for dp in ['VVS.XTY.6.R', 'VVS.XTYL.3', 'VGP.XTY.3', 'VGR.XTYL.12']:
+                with self.subTest(at=at, dp=dp):
+                    self.browser.open(page, '#time=%s&device=%s' % (at, dp))
+                    answer = json.loads(self.zolt('archive', csv, '--at', at, '--dp', dp))
+                    state, colour = self.history_state()[1][dp]
+                    card = self.card_fields()
+                    self.assertEqual(self.history_state()[0], answer['at'])
+                    if answer['state'] is None:
+                        self.assertEqual((state, colour), ('no value', None))
+                        self.assertEqual(card['State'], 'no value')
+                        continue
+                    value = answer['state']['values'][0]['value']
+                    since = answer['state']['time']
+                    self.assertEqual(card[answer['state']['values'][0]['dpe']],
+                                     '%s since %s' % (json.dumps(value), since))
+                    if dp.startswith('VVS'):
+                        self.assertEqual((state, colour), valve.get(value, ('unknown', '#808080')))
+                    else:
+                        self.assertEqual((state, colour), (json.dumps(value), scale_colour(json.dumps(value))))
+                    self.assertEqual(card['State'], state)
+        # The valve whose end switches both answered (48) is unknown.
+        self.browser.open(page, '#time=2026-03-02T10:00:31.000&device=VVS.XTYL.3')
+        self.assertEqual(self.history_state()[1]['VVS.XTYL.3'], ['unknown', '#808080'])
+
+        # Stepping through the selected device's own changes only.
+        self.browser.open(page, '#time=2026-03-02T10:00:00.000&device=VVS.XTY.6.R')
+        self.driver.find_element(By.ID, 't-scope').click()
+        own = []
+        for _ in range(5):
+            self.driver.find_element(By.ID, 't-next').click()
+            own.append(self.history_state()[0])
+        self.assertEqual(own, ['2026-03-02T10:00:06.000Z', '2026-03-02T10:00:07.250Z', '2026-03-02T10:00:25.000Z',
+                               '2026-03-02T10:00:26.500Z', '2026-03-02T10:00:26.500Z'])
+        # The address names the moment and the device.
+        self.assertEqual(unquote(self.browser.js('return location.hash;')),
+                         '#time=2026-03-02T10:00:26.500Z&device=VVS.XTY.6.R')
+        self.assert_only_text(index=False, images=len(self.page_data()['history']['rules']) - 1)
 
 
 def main():

@@ -215,3 +215,73 @@ TEST(AtlasCommandTest, FailuresGiveOneClearLine)
     }
     EXPECT_FALSE(QFileInfo::exists(tmp.filePath("site/index.html")));
 }
+
+// A history: a bad line of the archive or of the state table is one message
+// naming the file and line, exit 1 and nothing written; the archive's data
+// points that are no device are named in the index; pages carry the history
+// of their devices only.
+TEST(AtlasCommandTest, HistoryFailsWholeOrIsReplayed)
+{
+    QTemporaryDir tmp;
+    const auto write = [&tmp](const char *name, const QByteArray &content) {
+        QFile file(tmp.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        return tmp.filePath(name);
+    };
+    const QString badCsv = write("bad.csv", "VVS.XT.10,.RR1,2026-03-02T10:00:00.000,16\n"
+                                            "VVS.XT.10,.RR1,yesterday,32\n");
+    const QString goodCsv = write("good.csv", "VVS.XT.10,.RR1,2026-03-02T10:00:00.000,16\n"
+                                              "NOT.A.DEVICE,.PR,2026-03-02T10:00:01.000,1e-9\n");
+    const struct {
+        QStringList extra;
+        QString error;
+        int status;
+    } cases[] = {
+        {{"--archive", badCsv},
+         QString("zolt atlas: %1:2: invalid time 'yesterday' (expected ISO 8601 local time such as "
+                 "2026-03-02T10:00:00.500)\n")
+             .arg(badCsv),
+         1},
+        {{"--archive", goodCsv, "--states", write("states.txt", "nature VVS\nelement .RR1\nstate 0x10/0x30 "
+                                                               "closed nocolour\n")},
+         QString("zolt atlas: %1:3: unknown colour 'nocolour' (a name of the panel colour table or #rrggbb)\n")
+             .arg(tmp.filePath("states.txt")),
+         1},
+        {{"--archive", goodCsv, "--states", write("scale.txt", "nature VGP\nelement .PR\nscale log 0=#000000 "
+                                                              "1=#ffffff\n")},
+         QString("zolt atlas: %1:3: the rule 0=#000000 of a logarithmic scale is not above 0\n")
+             .arg(tmp.filePath("scale.txt")),
+         1},
+        {{"--archive", goodCsv, "--states", write("open.txt", "nature VVS\nstate 1 open #00ff00\n")},
+         QString("zolt atlas: %1:1: the block of VVS names no element\n").arg(tmp.filePath("open.txt")),
+         1},
+        {{"--states", tmp.filePath("states.txt")}, QString(), 2},
+    };
+    for (const auto &c : cases) {
+        const QStringList args = QStringList{"atlas", examples + "/lines", "--out", tmp.filePath("site")} + c.extra;
+        const ToolRun run = runZolt(args);
+        EXPECT_EQ(run.status, c.status) << describe(args, run);
+        if (!c.error.isEmpty()) {
+            EXPECT_EQ(run.err, c.error) << describe(args, run);
+        }
+        EXPECT_FALSE(QFileInfo::exists(tmp.filePath("site"))) << describe(args, run);
+    }
+
+    const QStringList args{"atlas", examples + "/lines", "--out", tmp.filePath("site"), "--archive", goodCsv};
+    const ToolRun run = runZolt(args);
+    ASSERT_EQ(run.status, 0) << describe(args, run);
+    const QJsonObject history = dataOf(tmp.filePath("site/index.html")).value("history").toObject();
+    EXPECT_EQ(history.value("unmatched").toArray(), QJsonArray({"NOT.A.DEVICE"}));
+    EXPECT_EQ(history.value("times").toInt(), 2);
+    // XT draws VVS.XT.10; XTY does not, and carries no history of it.
+    const auto historyDevices = [&](const char *page) {
+        const QJsonObject data = dataOf(tmp.filePath(page));
+        QStringList names;
+        for (const QJsonValue &d : data.value("history").toObject().value("devices").toArray())
+            names.append(data.value("devices").toArray().at(d.toArray().at(0).toInt()).toObject().value("name").toString());
+        return names;
+    };
+    EXPECT_EQ(historyDevices("site/XT.html"), QStringList({"VVS.XT.10"}));
+    EXPECT_EQ(historyDevices("site/XTY.html"), QStringList());
+}

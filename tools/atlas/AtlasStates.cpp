@@ -98,17 +98,16 @@ bool AtlasStates::parse(const QByteArray &content, const QString &fileName, cons
         }
         return colors.resolve(text, c);
     };
-    // A block is complete when it has an element and states or a scale.
+    // A block is complete when it has an element and states or a scale; a
+    // block that is not is named at its first line.
     auto complete = [&]() -> QString {
         if (rules.isEmpty())
             return QString();
         const Rule &r = rules.last();
         if (r.element.isEmpty())
-            return QString("the block of %1 (line %2) names no element")
-                .arg(r.natures.join(' '), QString::number(r.line));
+            return QString("the block of %1 names no element").arg(r.natures.join(' '));
         if (!r.scale && r.states.isEmpty() && !r.hasOtherwise)
-            return QString("the block of %1 (line %2) has neither states nor a scale")
-                .arg(r.natures.join(' '), QString::number(r.line));
+            return QString("the block of %1 has neither states nor a scale").arg(r.natures.join(' '));
         return QString();
     };
     QStringList words;
@@ -122,8 +121,10 @@ bool AtlasStates::parse(const QByteArray &content, const QString &fileName, cons
         const QString &key = words.first();
         if (key == QLatin1String("nature")) {
             const QString incomplete = complete();
-            if (!incomplete.isEmpty())
+            if (!incomplete.isEmpty()) {
+                lineNo = rules.last().line;
                 return bad(incomplete);
+            }
             if (words.size() < 2)
                 return bad("nature needs one or more natures");
             Rule r;
@@ -207,7 +208,9 @@ bool AtlasStates::parse(const QByteArray &content, const QString &fileName, cons
         }
     }
     const QString incomplete = complete();
-    if (!incomplete.isEmpty())
+    if (!incomplete.isEmpty()) {
+        lineNo = rules.last().line;
         return bad(incomplete);
+    }
     return true;
 }

@@ -23,10 +23,20 @@
 //   devices: [{name, ename, nature, kind, mainPart, sectors, line, position,
 //     sources, interlocks, master, slaves, home (its widget on its own line),
 //     pages (indices into pages of the other pages it is on)}];
-//   pages: [[file, title]] of the atlas.
+//   pages: [[file, title]] of the atlas;
+//   history (with a recorded history): source (the archive's file name),
+//     count of recorded time stamps, t0 (the first, ms since the epoch),
+//     times (the gaps between them, packed: see unpack), offsets
+//     [[first index, seconds east of UTC]], values (as zolt archive prints
+//     them), rules [{element, states [[bits, mask, text, color]], otherwise
+//     [text, color] | null} | {element, scale {log, colors (packed: color + 1
+//     for each value, 0 none), legend (a PNG data URL)}}], devices [[device,
+//     rule | -1, its own time stamps (packed gaps), [[element, changes (packed
+//     pairs: gap in time stamps, value)]]]].
 // An index page: title, machine, config, configTime, made, format, counts,
 //   parts: [{name, title, sectors, devices, page | reason and deviceNames}],
-//   line (the whole circular line, or null), pages, devices: [[name, ename, [page]]].
+//   line (the whole circular line, or null), pages, devices: [[name, ename, [page]]],
+//   history (with one): source, times, dataPoints, unmatched (names).
 (function () {
     'use strict';
 
@@ -1318,6 +1328,16 @@
             dl.appendChild(el('dd', null, f[1]));
         });
         machine.appendChild(dl);
+        // The history the pages replay, and the archive's data points that are no device's.
+        if (data.history) {
+            var h = data.history;
+            machine.appendChild(el('p', 'history', 'The pages replay the history ' + h.source + ': ' + h.times +
+                                   ' recorded time stamps of ' + h.dataPoints + ' data points.'));
+            if (h.unmatched.length)
+                machine.appendChild(el('p', 'unmatched', h.unmatched.length + ' of its data points ' +
+                                       (h.unmatched.length === 1 ? 'is' : 'are') + ' no device of the machine: ' +
+                                       h.unmatched.join(', ')));
+        }
 
         var section = byId('parts');
         function table(title, rows) {
