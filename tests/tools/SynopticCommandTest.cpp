@@ -1,5 +1,6 @@
 // zolt synoptic on the shipped examples, run as a user runs it: the panel
 // file, its preview by pixels and as SVG, the widget rows, and the failures.
+#include "../atlas/AtlasPageData.h"
 #include "PanelColorTable.h"
 #include "PanelDocument.h"
 #include "PanelRenderer.h"
@@ -358,4 +359,34 @@ TEST(SynopticCommandTest, PageOfTheAreaBuilt)
     rows.sort();
     EXPECT_FALSE(rows.isEmpty()) << describe(args, run);
     EXPECT_EQ(onPage, rows);
+}
+
+// The page of one area replays a history as the atlas's pages do; the
+// history goes only with a page.
+TEST(SynopticCommandTest, PageWithHistory)
+{
+    QTemporaryDir tmp;
+    const QString csv = examples + "/archive/lines-history.csv";
+    const QStringList args{"synoptic", examples + "/lines", "--main-part", "XTY", "--out", tmp.path(),
+                           "--html", tmp.filePath("xty.html"), "--archive", csv};
+    const ToolRun run = runZolt(args);
+    ASSERT_EQ(run.status, 0) << describe(args, run);
+    const QJsonObject page = dataOf(readAll(tmp.filePath("xty.html")));
+    const QJsonObject history = page.value("history").toObject();
+    EXPECT_EQ(history.value("source").toString(), "lines-history.csv");
+    EXPECT_EQ(history.value("count").toInt(), 20);
+    QStringList names;
+    for (const QJsonValue &d : history.value("devices").toArray())
+        names.append(page.value("devices").toArray().at(d.toArray().at(0).toInt()).toObject().value("name").toString());
+    names.sort();
+    EXPECT_EQ(names, QStringList({"VGP.XTY.3", "VGP.XTYL.12", "VGP.XTYU.9", "VGR.XTYL.12", "VVS.XTY.11.B",
+                                  "VVS.XTY.6.R", "VVS.XTYL.3", "VVS.XTYU.5"}));
+
+    for (const QStringList &wrong :
+         {QStringList{"synoptic", examples + "/lines", "--main-part", "XTY", "--archive", csv},
+          QStringList{"synoptic", examples + "/lines", "--main-part", "XTY", "--html", tmp.filePath("b.html"),
+                      "--states", csv}}) {
+        const ToolRun bad = runZolt(wrong);
+        EXPECT_EQ(bad.status, 2) << describe(wrong, bad);
+    }
 }

@@ -10,7 +10,10 @@
 #include "SynWidgetPlacement.h"
 #include "Synoptic.h"
 
+#include "ArchiveHistory.h"
+#include "AtlasHistory.h"
 #include "AtlasSite.h"
+#include "AtlasStates.h"
 #include "PanelColorTable.h"
 #include "PanelDocument.h"
 #include "PanelRenderer.h"
@@ -42,7 +45,8 @@ const ZoltCommand command("synoptic",
                           "build the synoptic panel of a main part or sector range and preview it",
                           "synoptic DIR (--main-part NAME | --sectors FIRST LAST) [--types NATURE,...] "
                           "[--alternative] [--font FAMILY,SIZE,WEIGHT] [--out DIR] [--view X,Y,W,H] "
-                          "[--png FILE] [--svg FILE] [--html FILE] [--colors FILE] [--scale F] [--json]",
+                          "[--png FILE] [--svg FILE] [--html FILE [--archive FILE.csv [--states FILE]]] [--colors FILE] [--scale F] "
+                          "[--json]",
                           "zolt synoptic examples/lines --main-part XT --png xt.png", synoptic);
 
 const char *const usageText =
@@ -62,6 +66,8 @@ const char *const usageText =
     "  --svg FILE            write an SVG preview\n"
     "  --html FILE           write the page of the atlas for this area: pan, zoom, search\n"
     "                        and device cards in a browser (the three create their folder)\n"
+    "  --archive FILE.csv    with --html: a recorded history the page replays (as zolt\n"
+    "                        atlas --archive; --states FILE: its state table)\n"
     "  --colors FILE         colour table of the preview instead of the built-in one:\n"
     "                        one NAME {r,g,b} a line\n"
     "  --scale F             preview pixels per panel pixel, 0.1 to 10 (default 1)\n"
@@ -87,6 +93,7 @@ struct Options {
     QRect view;
     bool haveView = false;
     QString png, svg, html, colors;
+    QString archive, states;
     double scale = 1.0;
     QStringList debugModes;
     QString debugDir;
@@ -177,10 +184,16 @@ QString parseArguments(const QStringList &args, Options &o)
                     return QString("--view %1: expected X,Y,W,H with W and H above 0").arg(v);
                 o.view = QRect(r[0], r[1], r[2], r[3]);
                 o.haveView = true;
-            } else if (a == "--png" || a == "--svg" || a == "--html" || a == "--colors") {
+            } else if (a == "--png" || a == "--svg" || a == "--html" || a == "--colors" || a == "--archive" ||
+                       a == "--states") {
                 if (v.isEmpty())
                     return QString("%1 needs a file name").arg(a);
-                (a == "--png" ? o.png : a == "--svg" ? o.svg : a == "--html" ? o.html : o.colors) = v;
+                (a == "--png"       ? o.png
+                 : a == "--svg"     ? o.svg
+                 : a == "--html"    ? o.html
+                 : a == "--colors"  ? o.colors
+                 : a == "--archive" ? o.archive
+                                    : o.states) = v;
             } else if (a == "--scale") {
                 bool ok = false;
                 o.scale = v.toDouble(&ok);
@@ -206,6 +219,10 @@ QString parseArguments(const QStringList &args, Options &o)
     const bool sectors = !o.firstSector.isNull();
     if (o.mainPart.isNull() == !sectors)
         return "give the area: either --main-part NAME or --sectors FIRST LAST";
+    if (!o.archive.isEmpty() && o.html.isEmpty())
+        return "--archive goes with --html";
+    if (!o.states.isEmpty() && o.archive.isEmpty())
+        return "--states goes with --archive";
     return QString();
 }
 
@@ -558,7 +575,8 @@ bool buildStep(Instance &instance, const Options &o, Report &r)
 
 // Step 3: the rows of --view, the page of the area, and the pictures of the
 // panel file with the device widgets the panel would place.
-bool previewStep(Instance &instance, const Options &o, const PanelColorTable &colors, Report &r)
+bool previewStep(Instance &instance, const Options &o, const PanelColorTable &colors,
+                 const AtlasHistory *history, Report &r)
 {
     if (o.haveView && !instance.view(o.view, r.viewRows, r.messages)) {
         r.problem = "the view area could not be set";
@@ -579,7 +597,7 @@ bool previewStep(Instance &instance, const Options &o, const PanelColorTable &co
                                   : QString("Main part %1").arg(o.mainPart);
         QStringList unknown;
         if (!synoptic || !AtlasSite::writePage(*synoptic, r.panel, o.html, title, AtlasSite::stamp(o.dir),
-                                               colors, r.problem, unknown)) {
+                                               colors, r.problem, unknown, history)) {
             if (r.problem.isEmpty())
                 r.problem = QString("cannot write %1: the synoptic instance is gone").arg(o.html);
             return false;
@@ -612,6 +630,12 @@ int synoptic(const QStringList &args)
     PanelColorTable colors = PanelColorTable::builtin();
     if (!o.colors.isEmpty() && !colors.load(o.colors, report.problem))
         return finish(o, report);
+    AtlasStates states;
+    if (!o.archive.isEmpty() &&
+        !(o.states.isEmpty() ? states.parse(AtlasStates::builtinText(), "the built-in state table", colors,
+                                            report.problem)
+                             : states.load(o.states, colors, report.problem)))
+        return finish(o, report);
     QList<QPair<QString, QString>> handed{
         {"the configuration directory", o.dir},
         {"the main part", o.mainPart},
@@ -639,11 +663,19 @@ int synoptic(const QStringList &args)
     if (!prepareOutDir(o, report.problem))
         return finish(o, report);
 
+    // The history is read and fed whole before anything is built.
+    AtlasHistory history;
+    if (!o.archive.isEmpty() &&
+        !loadArchiveHistory(session, o.archive, states, history, report.warnings, report.problem)) {
+        if (ownOutDir)
+            QDir().rmdir(o.outDir);
+        return finish(o, report);
+    }
     bool done;
     {
         Instance instance(session);
         done = loadStep(session, o, report) && buildStep(instance, o, report) &&
-               previewStep(instance, o, colors, report);
+               previewStep(instance, o, colors, o.archive.isEmpty() ? nullptr : &history, report);
     }
     report.warnings += CtrlSession::describe(session.takeErrors());
     // A failed run leaves no empty folder of its own behind.
