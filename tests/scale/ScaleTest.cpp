@@ -484,6 +484,47 @@ TEST(GenConfigOutput, AFileThatCannotBeWrittenFailsWithItsName)
         << error.toStdString();
 }
 
+// A history: exactly the changes asked for, of the machine's valves and
+// gauges, times never going back, the same for the same seed.
+TEST(GenConfigOutput, HistoryHasTheChangesAskedForOfValvesAndGauges)
+{
+    QTemporaryDir a, b;
+    GenConfigOptions o;
+    o.format = GenConfigOptions::Lines;
+    o.scale = 0.05;
+    o.seed = 3;
+    o.history = 5000;
+    o.outDir = a.path();
+    GenConfigSummary summary;
+    ASSERT_TRUE(GenConfig::generate(o, &summary, nullptr));
+    EXPECT_EQ(summary.historyChanges, 5000);
+    o.outDir = b.path();
+    ASSERT_TRUE(GenConfig::generate(o, nullptr, nullptr));
+    const QByteArray history = readAll(a.filePath(QStringLiteral("history.csv")));
+    EXPECT_TRUE(history == readAll(b.filePath(QStringLiteral("history.csv"))));
+    const QByteArray eqp = readAll(a.filePath(QStringLiteral("zoltGeoEqp.xml")));
+    int changes = 0, spikes = 0, shared = 0;
+    QString last;
+    for (const QByteArray &line : history.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#') || line.startsWith("dp,"))
+            continue;
+        const QList<QByteArray> f = line.split(',');
+        ASSERT_EQ(f.size(), 4) << line.toStdString();
+        ++changes;
+        EXPECT_TRUE(eqp.contains("\"" + f[0] + "\"")) << line.toStdString();
+        EXPECT_TRUE((f[0].startsWith("VVS") && f[1] == ".RR1") || (f[0].startsWith("VG") && f[1] == ".PR"))
+            << line.toStdString();
+        const QString time = QString::fromLatin1(f[2]);
+        EXPECT_GE(time, last) << line.toStdString();
+        shared += time == last;
+        last = time;
+        spikes += f[1] == ".PR" && f[3].toDouble() > 1e-7;
+    }
+    EXPECT_EQ(changes, 5000);
+    EXPECT_GT(shared, 0);
+    EXPECT_GT(spikes, 0);
+}
+
 TEST(GenConfigOutput, CountsGrowWithTheScale)
 {
     QTemporaryDir a, b;
@@ -518,6 +559,10 @@ TEST(GenConfigArgs, BadArgumentsAreRefusedWithAClearMessage)
         {{"--format", "ring", "--scale", "1", "--seed", "1", "--out"}, "--out needs a value"},
         {{"--format", "ring", "--scale", "1", "--seed", "1", "--out", ""}, "--out needs a directory"},
         {{"--format", "ring", "--size", "1"}, "unknown argument '--size'"},
+        {{"--format", "ring", "--scale", "1", "--seed", "1", "--out", "d", "--history", "-1"},
+         "invalid history '-1'"},
+        {{"--format", "ring", "--scale", "1", "--seed", "1", "--out", "d", "--history", "50000001"},
+         "invalid history '50000001'"},
     };
     for (const auto &c : cases) {
         GenConfigOptions o;

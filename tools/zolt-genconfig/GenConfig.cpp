@@ -2,10 +2,12 @@
 #include "Generator_p.h"
 #include "XmlWriters_p.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QSaveFile>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
@@ -23,6 +25,78 @@ bool writeFile(const QString &path, const std::string &content, QString *error)
     return true;
 }
 
+// An archive of value changes of the machine's valves and gauges in the CSV
+// form zolt archive reads: every one of them starts (valves open, gauges at
+// their base pressure), then changes follow one another a few hundred
+// milliseconds apart, now and then several at one time stamp: valves moving
+// and closing or opening, pressures drifting and now and then spiking.
+std::string historyCsv(const Machine &m, qint64 changes, quint64 seed)
+{
+    struct Track {
+        const Device *device;
+        bool valve;
+        int state = 32; // valves: 32 open, 16 closed, 0 moving
+        double base = 0, pressure = 0;
+    };
+    Rng rng(seed * 7919 + 17);
+    std::vector<Track> tracks;
+    for (const Device &d : m.devices) {
+        const bool valve = d.nature == "VVS";
+        if (!valve && d.nature.rfind("VG", 0) != 0)
+            continue;
+        Track t{&d, valve};
+        t.base = t.pressure = std::pow(10.0, rng.uniform(-10.5, -8.0));
+        tracks.push_back(t);
+    }
+    std::string out = "# History of a generated machine: valves (.RR1: 32 open, 16 closed, 0 moving)\n"
+                      "# and gauges (.PR, mbar).\ndp,dpe,time,value\n";
+    if (tracks.empty())
+        return out;
+    out.reserve(size_t(changes) * 48);
+    // Wall time, no time zone: early January has no change to summer time.
+    qint64 now = QDateTime(QDate(2026, 1, 5), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    char line[160];
+    auto writeChange = [&](const Track &t, const char *value) {
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
+        const QDate d = at.date();
+        const QTime h = at.time();
+        std::snprintf(line, sizeof line, "%s,%s,%04d-%02d-%02dT%02d:%02d:%02d.%03d,%s\n", t.device->name.c_str(),
+                      t.valve ? ".RR1" : ".PR", d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second(),
+                      h.msec(), value);
+        out += line;
+    };
+    char value[32];
+    auto pressureText = [&](double p) {
+        std::snprintf(value, sizeof value, "%.2g", p);
+        return value;
+    };
+    qint64 written = 0;
+    for (size_t i = 0; i < tracks.size() && written < changes; ++i, ++written)
+        writeChange(tracks[i], tracks[i].valve ? "32" : pressureText(tracks[i].pressure));
+    while (written < changes) {
+        // One change in twenty shares the time stamp of the one before.
+        if (rng.below(20) != 0)
+            now += 20 + rng.below(800);
+        Track &t = tracks[size_t(rng.below(int(tracks.size())))];
+        if (t.valve) {
+            t.state = t.state == 0 ? (rng.below(2) ? 16 : 32) : 0;
+            std::snprintf(value, sizeof value, "%d", t.state);
+            writeChange(t, value);
+        } else {
+            const int kind = rng.below(50);
+            if (kind == 0)
+                t.pressure = t.base * std::pow(10.0, rng.uniform(1.5, 4.0)); // a spike
+            else if (kind < 5)
+                t.pressure = t.base; // back to its base
+            else
+                t.pressure *= std::pow(10.0, rng.uniform(-0.08, 0.08));
+            writeChange(t, pressureText(t.pressure));
+        }
+        ++written;
+    }
+    return out;
+}
+
 } // namespace
 
 QString GenConfig::usage()
@@ -35,7 +109,10 @@ QString GenConfig::usage()
                           "  --scale   size, a number greater than 0 and at most 50; 1 is a large machine\n"
                           "            (about 40000 surveyed elements, 6000 devices, 400 sectors)\n"
                           "  --seed    non-negative integer; the same arguments give the same files\n"
-                          "  --out     output directory, created when missing\n");
+                          "  --out     output directory, created when missing\n"
+                          "  --history N  also write history.csv: N value changes of the machine's valves\n"
+                          "            and gauges over a few days, as zolt archive and zolt atlas --archive\n"
+                          "            read them (0 to 50000000)\n");
 }
 
 bool GenConfig::parseArgs(const QStringList &args, GenConfigOptions *options, bool *help, QString *error)
@@ -58,7 +135,7 @@ bool GenConfig::parseArgs(const QStringList &args, GenConfigOptions *options, bo
             inlineValue = true;
         }
         if (name != QLatin1String("--format") && name != QLatin1String("--scale") &&
-            name != QLatin1String("--seed") && name != QLatin1String("--out")) {
+            name != QLatin1String("--seed") && name != QLatin1String("--out") && name != QLatin1String("--history")) {
             *error = QStringLiteral("unknown argument '%1'").arg(arg);
             return false;
         }
@@ -98,6 +175,15 @@ bool GenConfig::parseArgs(const QStringList &args, GenConfigOptions *options, bo
             }
             o.seed = seed;
             haveSeed = true;
+        } else if (name == QLatin1String("--history")) {
+            bool ok = false;
+            const qint64 n = value.toLongLong(&ok);
+            if (!ok || n < 0 || n > maxHistory) {
+                *error = QStringLiteral("invalid history '%1' (a number of value changes from 0 to %2)")
+                             .arg(value, QString::number(maxHistory));
+                return false;
+            }
+            o.history = n;
         } else {
             if (value.isEmpty()) {
                 *error = QStringLiteral("--out needs a directory");
@@ -156,6 +242,8 @@ bool GenConfig::generate(const GenConfigOptions &options, GenConfigSummary *summ
     if (m.kyr)
         files.push_back({"zoltGeoVacConfig.xml", vacConfigXml(m)});
     files.push_back({"zoltGeoEqp.xml", eqpXml(m)});
+    if (options.history > 0)
+        files.push_back({"history.csv", historyCsv(m, options.history, options.seed)});
 
     GenConfigSummary sum;
     sum.machine = QString::fromStdString(m.name);
@@ -164,6 +252,7 @@ bool GenConfig::generate(const GenConfigOptions &options, GenConfigSummary *summ
     sum.devices = int(m.devices.size() + m.controllers.size());
     sum.sectors = int(m.sectors.size());
     sum.mainParts = int(m.mainParts.size());
+    sum.historyChanges = options.history;
     for (const F &f : files) {
         QString path = dir.filePath(QString::fromLatin1(f.name));
         if (!writeFile(path, f.content, error))

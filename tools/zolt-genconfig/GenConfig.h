@@ -14,6 +14,9 @@ struct GenConfigOptions {
     double scale = 1.0;
     quint64 seed = 1;
     QString outDir;
+    // Value changes of the history written beside the files (history.csv),
+    // 0 for none.
+    qint64 history = 0;
 };
 
 // What was written, for the tool's report and for tests.
@@ -24,6 +27,7 @@ struct GenConfigSummary {
     int devices = 0; // devices on lines and controllers, sector devices not counted
     int sectors = 0;
     int mainParts = 0;
+    qint64 historyChanges = 0;
     QStringList files; // full paths of the files written
     qint64 bytes = 0;  // total size of the files written
 };
@@ -43,4 +47,6 @@ public:
 
     // Largest scale accepted: beyond it the files would not fit in memory.
     static constexpr double maxScale = 50.0;
+    // Most value changes of a history: beyond it the file would not fit in memory.
+    static constexpr qint64 maxHistory = 50000000;
 };

@@ -2,6 +2,7 @@
 #include "GenConfig.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char **argv)
@@ -37,5 +38,8 @@ int main(int argc, char **argv)
                .arg(summary.machine, QString::number(summary.lines), QString::number(summary.surveyElements),
                     QString::number(summary.devices), QString::number(summary.sectors),
                     QString::number(summary.mainParts), QString::number(summary.bytes), options.outDir);
+    if (summary.historyChanges > 0)
+        out << QStringLiteral("history: %1 value changes in %2\n")
+                   .arg(QString::number(summary.historyChanges), QDir(options.outDir).filePath("history.csv"));
     return 0;
 }
