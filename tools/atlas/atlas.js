@@ -1037,6 +1037,8 @@
                 });
             }
             card.appendChild(dl);
+            // Over the panel, below the bars above it (one more with history).
+            card.style.top = Math.round(view.getBoundingClientRect().top + 10) + 'px';
             card.hidden = false;
             card.setAttribute('data-card', d.name);
         }
