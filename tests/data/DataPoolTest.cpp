@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -302,4 +304,68 @@ TEST_F(DataPoolTest, PassiveDumpMatchesExpectedFiles)
         const QString actual = passiveDump(c.example, c.dataPart);
         EXPECT_EQ(actual, readTextFile(expectedPath)) << c.example;
     }
+}
+
+// The pool's promise to CTRL threads: loads and the locked reset from several
+// threads never overlap. Threads that do nothing but load and reset, for a
+// bounded time: every answer is one the state table gives, nothing hangs,
+// and afterwards a load gives the model a single thread's load gives.
+TEST_F(DataPoolTest, LoadsAndResetsFromManyThreadsNeverOverlap)
+{
+    const QString expected = passiveDump("ring", QByteArray());
+    ASSERT_FALSE(expected.isEmpty());
+    resetPool();
+    TempConfig dir = TempConfig::fromExample("ring");
+    DataPool &pool = DataPool::getInstance();
+    const QByteArray path = dir.path().toUtf8();
+    const QStringList refusals{"DataPool::initPassive() failed before this call()",
+                               "DataPool::initActive() failed before this call()"};
+    struct Seen {
+        int loads = 0, resets = 0;
+        QStringList wrong; // answers the state table does not give
+    };
+    constexpr int threadCount = 4;
+    Seen seen[threadCount];
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            unsigned int rng = 12345u + unsigned(t) * 7919u;
+            while (std::chrono::steady_clock::now() < until) {
+                rng = rng * 1103515245u + 12345u;
+                const int op = int((rng >> 16) % 3);
+                QStringList errors;
+                if (op == 2) {
+                    pool.reset(true);
+                    ++seen[t].resets;
+                    continue;
+                }
+                const int r = op == 0 ? pool.initPassive(false, path, errors) : pool.initActive(path, errors);
+                ++seen[t].loads;
+                // A load, or a refusal that counts the lines, says nothing;
+                // -1 comes with one message: a failure before, or an active
+                // load after a reset that left no line.
+                const bool fine =
+                    (errors.isEmpty() && (r == 3 || (op == 1 && r == 1))) ||
+                    (r == -1 && errors.size() == 1 &&
+                     (refusals.contains(errors.first()) ||
+                      (op == 1 && errors.first() == QLatin1String("Beam lines data are not initialized"))));
+                if (!fine)
+                    seen[t].wrong.append(QString("%1 -> %2 %3")
+                                             .arg(op == 0 ? "passive" : "active", QString::number(r),
+                                                  errors.join(" | ")));
+            }
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    int loads = 0, resets = 0;
+    for (const Seen &s : seen) {
+        loads += s.loads;
+        resets += s.resets;
+        EXPECT_TRUE(s.wrong.isEmpty()) << s.wrong.mid(0, 5).join('\n').toStdString();
+    }
+    EXPECT_GT(loads, threadCount);
+    EXPECT_GT(resets, threadCount);
+    EXPECT_EQ(passiveDump("ring", QByteArray()), expected);
 }
