@@ -146,11 +146,16 @@ class AtlasBrowserTest(unittest.TestCase):
             "return Array.from(dts).map(dt => [dt.textContent, dt.nextElementSibling.textContent]);"))
 
     def assert_clean(self, root):
-        """No console error and no request outside the site's folder."""
+        """No console error and no request outside the site's folder (a page
+        with history shows the legend pictures it carries)."""
         errors, urls = self.browser.logs()
         self.assertEqual(errors, [])
         prefix = 'file://' + quote(root) + '/'
-        self.assertEqual([u for u in urls if not u.startswith(prefix)], [])
+        legends = self.browser.js(
+            "const d = document.getElementById('atlas-data'); if (!d) return [];"
+            "const h = JSON.parse(d.textContent).history;"
+            "return h && h.rules ? h.rules.filter(r => r.scale).map(r => r.scale.legend) : [];")
+        self.assertEqual([u for u in urls if not u.startswith(prefix) and u not in legends], [])
         return urls
 
     def assert_no_alert(self):
@@ -195,10 +200,11 @@ class AtlasBrowserTest(unittest.TestCase):
     # The tests.
 
     def test_open(self):
-        """Every page of the example sites opens without a console error or a
+        """Every page of the example sites (and of the lines replaying their
+        history) opens without a console error or a
         request outside its folder, draws its panel, opens fitted when that is
         legible and at the left end with an overview strip when it is not."""
-        for name in ('lines', 'ring'):
+        for name in ('lines', 'ring', 'history'):
             root = site(name)
             pages = sorted(f for f in os.listdir(root) if f.endswith('.html'))
             self.assertIn('index.html', pages)
@@ -553,10 +559,7 @@ class AtlasBrowserTest(unittest.TestCase):
         page = os.path.join(root, 'XTY.html')
         recorded = json.loads(self.zolt('archive', csv))['times']
         self.browser.open(page)
-        errors, urls = self.browser.logs()
-        self.assertEqual(errors, [])
-        legend = self.page_data()['history']['rules'][1]['scale']['legend']
-        self.assertEqual([u for u in urls if not u.startswith('file://' + quote(root) + '/') and u != legend], [])
+        self.assert_clean(root)
         self.assertEqual(self.history_state()[0], recorded[0])
         # Next and previous step through every recorded time stamp.
         seen = [self.history_state()[0]]
