@@ -130,6 +130,8 @@ bool AtlasStates::parse(const QByteArray &content, const QString &fileName, cons
             Rule r;
             r.line = lineNo;
             for (int i = 1; i < words.size(); ++i) {
+                if (r.natures.contains(words[i]))
+                    return bad(QString("nature %1 is named twice").arg(words[i]));
                 if (byNature.contains(words[i]))
                     return bad(QString("nature %1 is already in the block of line %2")
                                    .arg(words[i], QString::number(rules.at(byNature.value(words[i])).line)));
