@@ -264,7 +264,7 @@ QStringList ArchiveCsv::warnings() const
                 ? QString("the empty text of %1 %2 is left out").arg(s.dp, s.dpe)
                 : QString("the text \"%1\" of %2 %3 is kept as 0").arg(s.changedText, s.dp, s.dpe);
         if (s.changedCount > 1)
-            warning += QString(", and %1 more such value%2 of it")
+            warning += QString(", and %1 more value%2 of it kept otherwise than written")
                            .arg(QString::number(s.changedCount - 1), s.changedCount > 2 ? "s" : "");
         out.append(QString("%1:%2: %3 (an archive keeps true, false and numbers, and reads a text as a whole "
                            "number of its digits or as 0)")
