@@ -22,6 +22,8 @@ struct SynGeometry {
     // Prefer alternative widgets (Eqp::getWidget).
     bool alternativeWidget = false;
     QFont font;
+    // The font as the panel file describes it (SynFont::panelText).
+    QString panelFont;
     // The instance's metrics of font, shared; null without a GUI application.
     std::shared_ptr<const QFontMetrics> metrics;
 

@@ -8,6 +8,7 @@
 #include "MainPart.h"
 #include "Sector.h"
 #include "SynEqpItem_p.h"
+#include "SynFont_p.h"
 #include "SynGeometry_p.h"
 #include "SynLayout_p.h"
 #include "SynLine_p.h"
@@ -80,8 +81,9 @@ void SynopticRegistry::releaseAtAppExit()
 }
 } // namespace
 
-Synoptic::Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font)
-    : outPanelPath(outPanelPath), font(font), panelUiNumber(panelUiNumber), id(id)
+Synoptic::Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font,
+                   const QString &panelFont)
+    : outPanelPath(outPanelPath), font(font), panelFont(panelFont), panelUiNumber(panelUiNumber), id(id)
 {
 }
 
@@ -94,9 +96,9 @@ int Synoptic::create(const QString &outPanelPath, int panelUiNumber, const QStri
                      int fontSize, int fontWeight)
 {
     SynopticRegistry &reg = registry();
-    QFont font(fontFamilyName, fontSize, fontWeight, false);
+    const QFont font = SynFont::make(fontFamilyName, fontSize, fontWeight);
     const int id = ++reg.lastId;
-    reg.instances.insert(id, new Synoptic(id, outPanelPath, panelUiNumber, font));
+    reg.instances.insert(id, new Synoptic(id, outPanelPath, panelUiNumber, font, SynFont::panelText(font, fontWeight)));
     return id;
 }
 
@@ -211,6 +213,7 @@ SynGeometry Synoptic::geometry() const
     geometry.commonActiveOffset = commonActiveOffset;
     geometry.alternativeWidget = alternativeWidget;
     geometry.font = font;
+    geometry.panelFont = panelFont;
     geometry.metrics = metrics();
     return geometry;
 }

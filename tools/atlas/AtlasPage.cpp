@@ -4,6 +4,7 @@
 
 #include "Eqp.h"
 #include "EqpWidget.h"
+#include "SynFont_p.h"
 #include "SynWidgetPlacement.h"
 #include "Synoptic.h"
 
@@ -86,9 +87,10 @@ public:
     const QJsonArray &toJson() const { return list; }
 
 private:
-    // Qt's 0 to 99 weights onto the CSS scale.
-    static int cssWeight(int weight)
+    // Qt 5's 0 to 99 weights onto the CSS scale (Qt 6's taken back to that scale first).
+    static int cssWeight(int qtWeight)
     {
+        const int weight = SynFont::fromQtWeight(qtWeight);
         if (weight < 38)
             return 300;
         if (weight < 57)
