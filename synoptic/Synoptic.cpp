@@ -18,9 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cmath>
 #include <utility>
 
 namespace
@@ -215,6 +217,15 @@ SynGeometry Synoptic::geometry() const
     geometry.font = font;
     geometry.panelFont = panelFont;
     geometry.metrics = metrics();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5 rounds the ascent and the descent of a font up each on its own and
+    // a line is as high as both; Qt 6 keeps them exact and rounds their sum,
+    // a pixel less for many sizes. The layout keeps Qt 5's heights.
+    if (geometry.metrics) {
+        const QFontMetricsF exact(font);
+        geometry.lineHeight = int(std::ceil(exact.ascent()) + std::ceil(exact.descent()));
+    }
+#endif
     return geometry;
 }
 

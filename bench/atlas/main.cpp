@@ -22,6 +22,8 @@
 #include <DataPool.h>
 #include <Synoptic.h>
 
+#include <ZoltOffscreen.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -124,6 +126,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
     QTemporaryDir tmp;
     if (!tmp.isValid())

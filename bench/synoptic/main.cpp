@@ -28,6 +28,8 @@
 #include <PanelDocument.h>
 #include <PanelRenderer.h>
 
+#include <ZoltOffscreen.h>
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QTemporaryDir>
@@ -215,6 +217,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments();
     QTemporaryDir tmp;

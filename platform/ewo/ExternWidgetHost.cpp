@@ -163,8 +163,13 @@ bool enumValue(const QMetaEnum &enumeration, const QVariant &value, int &result)
             result = text.toInt(&ok);
     } else {
         const qlonglong number = value.toLongLong(&ok);
-        // A fraction or a value beyond int is no enumeration value either.
-        ok = ok && number >= INT_MIN && number <= INT_MAX && QVariant(number) == value;
+        // A fraction or a value beyond int is no enumeration value either. (Tested
+        // on the number itself: Qt 6 no longer finds an enumeration value equal
+        // to the same number in another type.)
+        const int type = value.userType();
+        const bool fraction =
+            (type == QMetaType::Double || type == QMetaType::Float) && value.toDouble() != double(number);
+        ok = ok && !fraction && number >= INT_MIN && number <= INT_MAX;
         result = static_cast<int>(number);
     }
     return ok && enumeration.valueToKey(result) != nullptr;

@@ -21,6 +21,8 @@
 #include "MainPart.h"
 #include "Synoptic.h"
 
+#include <ZoltOffscreen.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -147,6 +149,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     const QStringList activate = activations(args);

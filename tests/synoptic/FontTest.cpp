@@ -66,8 +66,9 @@ TEST(SynFontTest, PanelTextIsQt5FormAndReadsBackAsTheSameFont)
         EXPECT_EQ(back.family(), font.family());
         EXPECT_EQ(back.pointSize(), font.pointSize());
         EXPECT_EQ(back.italic(), font.italic());
-        if (c.weight >= 0)
+        if (c.weight >= 0) {
             EXPECT_EQ(back.weight(), font.weight());
+        }
     }
 }
 

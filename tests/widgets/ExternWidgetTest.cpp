@@ -327,6 +327,7 @@ TEST(ZoltValueColorConverterTest, HostSetsPropertiesByTheirTypes)
         {"orientation", " 1 ", QVariant::fromValue(ValueColorConverterWidget::Vertical), ""},
         {"orientation", QVariant::fromValue(ValueColorConverterWidget::Horizontal),
          QVariant::fromValue(ValueColorConverterWidget::Horizontal), ""},
+        {"orientation", 1.0, QVariant::fromValue(ValueColorConverterWidget::Vertical), ""},
         {"orientation", 3, QVariant(),
          "orientation: 3 is not a ControlOrientation: expected Horizontal (0), Vertical (1)"},
         {"orientation", "Diagonal", QVariant(),
