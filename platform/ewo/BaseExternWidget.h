@@ -11,11 +11,11 @@
 
 class QWidget;
 
-// The type codes of the interface: ExternType, as the platform's interface
+// The type codes of the interface: QVariant::Type, as the platform's interface
 // has them, in Qt 5; in Qt 6, which deprecates that, QMetaType::Type, whose
 // values are the same. Written as ExternType(QMetaType::Int) for both.
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
-using ExternType = ExternType;
+using ExternType = QVariant::Type;
 #else
 using ExternType = QMetaType::Type;
 #endif
