@@ -35,12 +35,14 @@ namespace SynFont
 {
 int toQtWeight(int weight)
 {
+    // Beyond 99 Qt 5 keeps only the low seven bits (150 would be a light 22).
+    weight = qMin(weight, 99);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     return weight;
 #else
     if (weight < 0)
         return weight;
-    return nearest(qMin(weight, 99), [](const Named &n) { return n.legacy; }).weight;
+    return nearest(weight, [](const Named &n) { return n.legacy; }).weight;
 #endif
 }
 
@@ -60,6 +62,7 @@ QFont make(const QString &family, int pointSize, int weight)
 
 QString panelText(const QFont &font, int weight)
 {
+    weight = qMin(weight, 99);
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     Q_UNUSED(weight)
     return font.toString();

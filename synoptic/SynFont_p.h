@@ -9,10 +9,10 @@
 
 namespace SynFont
 {
-// A weight of the 0 to 99 scale as the QFont of this build takes it: unchanged
-// in Qt 5; in Qt 6 the named weight nearest to it (the lower one on a tie,
-// beyond 99 taken as 99), as Qt 6 reads the weight of a Qt 5 font text, so
-// that the text measured here is drawn in the same font. Negative stays
+// A weight of the 0 to 99 scale as the QFont of this build takes it, beyond 99
+// taken as 99 in both: unchanged in Qt 5; in Qt 6 the named weight nearest to
+// it (the lower one on a tie), as Qt 6 reads the weight of a Qt 5 font text,
+// so that the text measured here is drawn in the same font. Negative stays
 // negative: the default weight.
 ZOLTDATA_EXPORT int toQtWeight(int weight);
 

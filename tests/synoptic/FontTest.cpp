@@ -12,7 +12,7 @@ namespace
 
 struct WeightCase {
     int argument;
-    // The weight a Qt 6 QFont gets; Qt 5 keeps the argument.
+    // The weight a Qt 6 QFont gets; Qt 5 keeps the argument up to 99.
     int qt6Weight;
 };
 
@@ -28,7 +28,7 @@ TEST(SynFontTest, WeightsMapOntoTheQtScaleOfTheBuild)
 {
     for (const WeightCase &c : weightCases) {
         SCOPED_TRACE(c.argument);
-        const int expected = QT_VERSION >= QT_VERSION_CHECK(6, 0, 0) ? c.qt6Weight : c.argument;
+        const int expected = QT_VERSION >= QT_VERSION_CHECK(6, 0, 0) ? c.qt6Weight : qMin(c.argument, 99);
         EXPECT_EQ(SynFont::toQtWeight(c.argument), expected);
         EXPECT_EQ(SynFont::make("DejaVu Sans", 10, c.argument).weight(), expected);
     }
@@ -56,6 +56,8 @@ TEST(SynFontTest, PanelTextIsQt5FormAndReadsBackAsTheSameFont)
         {"DejaVu Sans", 10, 99, "DejaVu Sans,10,-1,5,99,0,0,0,0,0"},
         {"DejaVu Sans Mono", 8, 63, "DejaVu Sans Mono,8,-1,5,63,0,0,0,0,0"},
         {"DejaVu Sans", 10, -1, "DejaVu Sans,10,-1,5,50,0,0,0,0,0"},
+        // Not the light 22 that Qt 5's QFont makes of 150 on its own.
+        {"DejaVu Sans", 10, 150, "DejaVu Sans,10,-1,5,99,0,0,0,0,0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
