@@ -66,6 +66,7 @@ void startApplication(int *argc, char ***argv)
     static char *appArgv[] = {(*argv)[0], nullptr};
     (void)argc;
     new QApplication(appArgc, appArgv); // lives as long as the process
+    zoltSetUpOffscreenFont();
 }
 
 QString sourceDir()

@@ -128,6 +128,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QTemporaryDir tmp;
     if (!tmp.isValid())
         fail(QStringLiteral("no temporary directory"));

@@ -219,6 +219,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QStringList args = app.arguments();
     QTemporaryDir tmp;
     if (!tmp.isValid())

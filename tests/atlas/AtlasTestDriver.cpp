@@ -151,6 +151,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QStringList args = app.arguments().mid(1);
     const QStringList activate = activations(args);
     if (args.size() == 3 && args[0] == QLatin1String("site"))

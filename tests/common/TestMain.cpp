@@ -16,5 +16,8 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     zoltSetUpOffscreenPlatform();
     ZoltTestApp app(argc, argv);
+#ifdef ZOLT_TEST_GUI
+    zoltSetUpOffscreenFont();
+#endif
     return RUN_ALL_TESTS();
 }

@@ -6,6 +6,7 @@
 #include "EqpWidget.h"
 #include "SynFont_p.h"
 #include "SynWidgetPlacement.h"
+#include "ZoltTextHeights.h"
 #include "Synoptic.h"
 
 #include <QFont>
@@ -63,6 +64,7 @@ public:
     struct Entry {
         int index;
         QFontMetrics metrics;
+        int height;
     };
 
     const Entry &of(const QString &description)
@@ -75,14 +77,15 @@ public:
             font = QFont();
         const QFontInfo info(font);
         const QFontMetrics metrics(font);
+        const ZoltTextHeights heights = zoltTextHeights(font);
         QJsonObject o;
         o.insert(QStringLiteral("family"), info.family());
         o.insert(QStringLiteral("px"), info.pixelSize());
         o.insert(QStringLiteral("weight"), cssWeight(info.weight()));
         o.insert(QStringLiteral("italic"), info.italic());
-        o.insert(QStringLiteral("ascent"), metrics.ascent());
+        o.insert(QStringLiteral("ascent"), heights.ascent);
         list.append(o);
-        return *entries.insert(description, Entry{int(list.size() - 1), metrics});
+        return *entries.insert(description, Entry{int(list.size() - 1), metrics, heights.height()});
     }
     const QJsonArray &toJson() const { return list; }
 
@@ -213,7 +216,7 @@ QJsonObject AtlasPage::toJson(const PanelColorTable &colors, const AtlasLinks &l
                 break;
             const Fonts::Entry &font = fonts.of(s.font);
             shapes.append(QJsonArray{2, s.rect.x(), s.rect.y(), font.index, palette.index(s.foreColor),
-                                     s.text, font.metrics.horizontalAdvance(s.text), font.metrics.height()});
+                                     s.text, font.metrics.horizontalAdvance(s.text), font.height});
             break;
         }
         }

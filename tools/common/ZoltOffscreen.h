@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QtGlobal>
+#ifdef QT_GUI_LIB
+#include <QFont>
+#include <QGuiApplication>
+#endif
 
 // Call before the application object is made. Acts only when QT_QPA_PLATFORM
 // is "offscreen"; any other platform is left alone.
@@ -30,3 +34,17 @@ inline void zoltSetUpOffscreenPlatform()
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
 #endif
 }
+
+#ifdef QT_GUI_LIB
+// Call once the application object exists. Qt 6's offscreen platform gives
+// applications a 9 point "Sans Serif" font, Qt 5's a 12 point "DejaVu LGC
+// Sans" (what the colour scale's labels and the previews' defaults are drawn
+// in): under Qt 6 the offscreen platform gets Qt 5's.
+inline void zoltSetUpOffscreenFont()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        QGuiApplication::setFont(QFont(QStringLiteral("DejaVu LGC Sans"), 12));
+#endif
+}
+#endif

@@ -80,6 +80,7 @@ int main(int argc, char **argv)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     }
     QApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QStringList args = app.arguments();
     args.removeFirst();
 
