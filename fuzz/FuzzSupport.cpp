@@ -1,5 +1,7 @@
 #include "FuzzSupport.h"
 
+#include <ZoltOffscreen.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
@@ -57,12 +59,14 @@ void startApplication(int *argc, char ***argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     silenceMessages();
     // Qt keeps references to argc and argv for the application's lifetime.
     static int appArgc = 1;
     static char *appArgv[] = {(*argv)[0], nullptr};
     (void)argc;
     new QApplication(appArgc, appArgv); // lives as long as the process
+    zoltSetUpOffscreenFont();
 }
 
 QString sourceDir()

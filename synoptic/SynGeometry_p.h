@@ -22,12 +22,23 @@ struct SynGeometry {
     // Prefer alternative widgets (Eqp::getWidget).
     bool alternativeWidget = false;
     QFont font;
+    // The font as the panel file describes it (SynFont::panelText).
+    QString panelFont;
     // The instance's metrics of font, shared; null without a GUI application.
     std::shared_ptr<const QFontMetrics> metrics;
+
+    // Height of a line of text in Qt 5's terms, used under Qt 6 (see Synoptic::geometry).
+    int lineHeight = 0;
 
     // Single-line size of a text in the font, (0, 0) without metrics.
     QSize textSize(const QString &text) const
     {
-        return metrics ? metrics->size(Qt::TextSingleLine, text) : QSize(0, 0);
+        if (!metrics)
+            return QSize(0, 0);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        return metrics->size(Qt::TextSingleLine, text);
+#else
+        return QSize(metrics->size(Qt::TextSingleLine, text).width(), lineHeight);
+#endif
     }
 };

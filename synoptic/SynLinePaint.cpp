@@ -34,11 +34,11 @@ void SynLine::paintPipe(SynXmlPainter &painter)
     if (endConnEqp)
         painter.drawLine(endXBeamLine, y, endConnX, endConnY, pipeColor, width);
     if (!startTag.isEmpty())
-        painter.drawText(startX, y + (startTagSize.height() >> 1), startTag, geometry.font,
+        painter.drawText(startX, y + (startTagSize.height() >> 1), startTag, geometry.panelFont,
                          SynXmlPainter::colorStartEndTag, startTagSize.height());
     if (!endTag.isEmpty())
         painter.drawText(endXBeamLine + geometry.marginLineText, y + (endTagSize.height() >> 1), endTag,
-                         geometry.font, SynXmlPainter::colorStartEndTag, endTagSize.height());
+                         geometry.panelFont, SynXmlPainter::colorStartEndTag, endTagSize.height());
 }
 
 void SynLine::paintItems(SynXmlPainter &painter)
@@ -129,17 +129,17 @@ void SynLine::paintBorder(SynXmlPainter &painter, const SynEqpItem *item,
             // Ends one pixel before the border line.
             const QString &text = item->labelBefore(reverse);
             painter.drawText(anchor - geometry.textSize(text).width() - 1, y + labelHeight - ascent, text,
-                             geometry.font, SynXmlPainter::colorSector, labelHeight);
+                             geometry.panelFont, SynXmlPainter::colorSector, labelHeight);
         }
     }
     if (!item->getPcoAfter()) {
         const QString &text = item->labelAfter(reverse);
-        painter.drawText(anchor + labelPaddingX, y + labelHeight - ascent, text, geometry.font,
+        painter.drawText(anchor + labelPaddingX, y + labelHeight - ascent, text, geometry.panelFont,
                          SynXmlPainter::colorSector, labelHeight);
     }
     const QString &name = item->displayName();
     const QSize nameSize = geometry.textSize(name);
-    painter.drawText(anchor - nameSize.width() / 2, y + descent, name, geometry.font,
+    painter.drawText(anchor - nameSize.width() / 2, y + descent, name, geometry.panelFont,
                      SynXmlPainter::colorSector, labelHeight);
     painter.drawLine(anchor, y - ascent, anchor, y + descent - 2 * nameSize.height(),
                      SynXmlPainter::colorSector, 1);

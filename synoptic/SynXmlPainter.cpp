@@ -1,6 +1,5 @@
 #include "SynXmlPainter_p.h"
 
-#include <QFont>
 
 const QString SynXmlPainter::colorPanelBg = QStringLiteral("vacSynPanelBg");
 const QString SynXmlPainter::colorPipe = QStringLiteral("vacSynPipe");
@@ -216,7 +215,7 @@ void SynXmlPainter::drawLine(int x1, int y1, int x2, int y2, const QString &colo
     writer.writeEndElement(); // shape
 }
 
-void SynXmlPainter::drawText(int x, int y, const QString &text, const QFont &font, const QString &colour,
+void SynXmlPainter::drawText(int x, int y, const QString &text, const QString &fontText, const QString &colour,
                              int height)
 {
     ++serial;
@@ -233,7 +232,7 @@ void SynXmlPainter::drawText(int x, int y, const QString &text, const QFont &fon
     writeProp(QStringLiteral("LineType"), QStringLiteral("[solid,oneColor,JoinBevel,CapButt,1]"));
     writeProp(QStringLiteral("FillType"), QStringLiteral("[outline]"));
     writeProp(QStringLiteral("Location"), pair(x, y - height));
-    writeLangProp(QStringLiteral("Font"), font.toString());
+    writeLangProp(QStringLiteral("Font"), fontText);
     writeLangProp(QStringLiteral("Text"), text);
     writeProp(QStringLiteral("Distance"), QStringLiteral("2"));
     writeProp(QStringLiteral("BorderOffset"), QStringLiteral("2"));

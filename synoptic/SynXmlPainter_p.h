@@ -8,8 +8,6 @@
 #include <QString>
 #include <QXmlStreamWriter>
 
-class QFont;
-
 class ZOLTDATA_EXPORT SynXmlPainter
 {
 public:
@@ -32,7 +30,8 @@ public:
                         const QString &text);
     void drawLine(int x1, int y1, int x2, int y2, const QString &colour, int width);
     // (x, y) is the lower left corner of the text.
-    void drawText(int x, int y, const QString &text, const QFont &font, const QString &colour, int height);
+    // fontText: the font as the panel describes it (SynFont::panelText).
+    void drawText(int x, int y, const QString &text, const QString &fontText, const QString &colour, int height);
     // Ends the panel and the document and closes the file. False when anything
     // written since open did not reach the file (disk full, device error).
     bool finish();

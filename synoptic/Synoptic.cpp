@@ -8,6 +8,7 @@
 #include "MainPart.h"
 #include "Sector.h"
 #include "SynEqpItem_p.h"
+#include "SynFont_p.h"
 #include "SynGeometry_p.h"
 #include "SynLayout_p.h"
 #include "SynLine_p.h"
@@ -17,9 +18,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <cmath>
 #include <utility>
 
 namespace
@@ -80,8 +83,9 @@ void SynopticRegistry::releaseAtAppExit()
 }
 } // namespace
 
-Synoptic::Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font)
-    : outPanelPath(outPanelPath), font(font), panelUiNumber(panelUiNumber), id(id)
+Synoptic::Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font,
+                   const QString &panelFont)
+    : outPanelPath(outPanelPath), font(font), panelFont(panelFont), panelUiNumber(panelUiNumber), id(id)
 {
 }
 
@@ -94,9 +98,9 @@ int Synoptic::create(const QString &outPanelPath, int panelUiNumber, const QStri
                      int fontSize, int fontWeight)
 {
     SynopticRegistry &reg = registry();
-    QFont font(fontFamilyName, fontSize, fontWeight, false);
+    const QFont font = SynFont::make(fontFamilyName, fontSize, fontWeight);
     const int id = ++reg.lastId;
-    reg.instances.insert(id, new Synoptic(id, outPanelPath, panelUiNumber, font));
+    reg.instances.insert(id, new Synoptic(id, outPanelPath, panelUiNumber, font, SynFont::panelText(font, fontWeight)));
     return id;
 }
 
@@ -211,7 +215,17 @@ SynGeometry Synoptic::geometry() const
     geometry.commonActiveOffset = commonActiveOffset;
     geometry.alternativeWidget = alternativeWidget;
     geometry.font = font;
+    geometry.panelFont = panelFont;
     geometry.metrics = metrics();
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Qt 5 rounds the ascent and the descent of a font up each on its own and
+    // a line is as high as both; Qt 6 keeps them exact and rounds their sum,
+    // a pixel less for many sizes. The layout keeps Qt 5's heights.
+    if (geometry.metrics) {
+        const QFontMetricsF exact(font);
+        geometry.lineHeight = int(std::ceil(exact.ascent()) + std::ceil(exact.descent()));
+    }
+#endif
     return geometry;
 }
 

@@ -32,7 +32,8 @@ public:
     Synoptic &operator=(const Synoptic &) = delete;
 
     // Registry. Ids are 1, 2, 3 ... in creation order and never reused.
-    // fontWeight is on Qt's 0 to 99 scale. Nothing is checked here.
+    // fontWeight is on Qt 5's 0 to 99 scale, whatever Qt this is built with
+    // (SynFont_p.h). Nothing is checked here.
     static int create(const QString &outPanelPath, int panelUiNumber, const QString &fontFamilyName,
                       int fontSize, int fontWeight);
     static Synoptic *find(int id);
@@ -136,7 +137,8 @@ private:
     // than maxLineLength.
     bool checkLineLengths(QStringList &errors) const;
 
-    Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font);
+    Synoptic(int id, const QString &outPanelPath, int panelUiNumber, const QFont &font,
+             const QString &panelFont);
 
     void deletePanelFile();
     void deleteLines();
@@ -147,6 +149,8 @@ private:
 
     QString outPanelPath;
     QFont font;
+    // The font as the panel file describes it.
+    QString panelFont;
     mutable std::shared_ptr<const QFontMetrics> fontMetrics;
     int panelUiNumber;
     int id;

@@ -61,17 +61,17 @@ QStringList ZoltValueColorConverter::methodList() const
             QStringLiteral("int getRules(dyn_float &dfValues, dyn_string &dsColors)")};
 }
 
-bool ZoltValueColorConverter::methodInterface(const QString &name, QVariant::Type &returnType,
-                                              QList<QVariant::Type> &argumentTypes) const
+bool ZoltValueColorConverter::methodInterface(const QString &name, ExternType &returnType,
+                                              QList<ExternType> &argumentTypes) const
 {
     if (name == QLatin1String("addRule")) {
-        returnType = QVariant::Bool;
-        argumentTypes = {QVariant::Double, QVariant::Color};
+        returnType = ExternType(QMetaType::Bool);
+        argumentTypes = {ExternType(QMetaType::Double), ExternType(QMetaType::QColor)};
         return true;
     }
     if (name == QLatin1String("convert")) {
-        returnType = QVariant::Color;
-        argumentTypes = {QVariant::Double};
+        returnType = ExternType(QMetaType::QColor);
+        argumentTypes = {ExternType(QMetaType::Double)};
         return true;
     }
     return false;

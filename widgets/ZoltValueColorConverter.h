@@ -22,8 +22,8 @@ public:
     ValueColorConverterWidget *converter() const { return converterWidget; }
     QStringList signalList() const override;
     QStringList methodList() const override;
-    bool methodInterface(const QString &name, QVariant::Type &returnType,
-                         QList<QVariant::Type> &argumentTypes) const override;
+    bool methodInterface(const QString &name, ExternType &returnType,
+                         QList<ExternType> &argumentTypes) const override;
 
     // "{r,g,b}" for an opaque colour, "{r,g,b,a}" otherwise.
     static QString colorToString(const QColor &color);

@@ -22,6 +22,8 @@
 #include <DataPool.h>
 #include <Synoptic.h>
 
+#include <ZoltOffscreen.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -124,7 +126,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QTemporaryDir tmp;
     if (!tmp.isValid())
         fail(QStringLiteral("no temporary directory"));

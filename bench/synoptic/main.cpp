@@ -28,6 +28,8 @@
 #include <PanelDocument.h>
 #include <PanelRenderer.h>
 
+#include <ZoltOffscreen.h>
+
 #include <QGuiApplication>
 #include <QHash>
 #include <QTemporaryDir>
@@ -215,7 +217,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QStringList args = app.arguments();
     QTemporaryDir tmp;
     if (!tmp.isValid())

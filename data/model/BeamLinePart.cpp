@@ -343,7 +343,7 @@ void BeamLinePart::processTorve2()
         int group = 0;
         if (ename.startsWith(QLatin1String("WUHR"))) {
             bool ok = false;
-            const int number = ename.midRef(4).toInt(&ok, 10);
+            const int number = ename.mid(4).toInt(&ok, 10);
             if (ok && number >= 10 && number <= 39)
                 group = number / 10;
         }

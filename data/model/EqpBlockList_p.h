@@ -20,7 +20,7 @@ public:
         for (int i = 0; i < items.count(); i += blockSize) {
             starts.push_back(i);
             blocks.emplace_back(items.begin() + i,
-                                items.begin() + std::min(i + int(blockSize), items.count()));
+                                items.begin() + std::min<qsizetype>(i + qsizetype(blockSize), items.count()));
         }
         total = items.count();
     }

@@ -14,32 +14,32 @@ QStringList BaseExternWidget::signalList() const
 
 namespace
 {
-QVariant::Type typeOfDeclaration(QString type)
+ExternType typeOfDeclaration(QString type)
 {
     type = type.trimmed();
     type.remove(QLatin1Char('&'));
     type = type.trimmed();
     if (type.startsWith(QLatin1String("dyn_")))
-        return QVariant::List;
+        return ExternType(QMetaType::QVariantList);
     if (type == QLatin1String("int") || type == QLatin1String("char"))
-        return QVariant::Int;
+        return ExternType(QMetaType::Int);
     if (type == QLatin1String("uint"))
-        return QVariant::UInt;
+        return ExternType(QMetaType::UInt);
     if (type == QLatin1String("float") || type == QLatin1String("double"))
-        return QVariant::Double;
+        return ExternType(QMetaType::Double);
     if (type == QLatin1String("bool"))
-        return QVariant::Bool;
+        return ExternType(QMetaType::Bool);
     if (type == QLatin1String("time"))
-        return QVariant::DateTime;
+        return ExternType(QMetaType::QDateTime);
     if (type == QLatin1String("color"))
-        return QVariant::Color;
+        return ExternType(QMetaType::QColor);
     if (type == QLatin1String("string"))
-        return QVariant::String;
-    return QVariant::Invalid;
+        return ExternType(QMetaType::QString);
+    return ExternType(QMetaType::UnknownType);
 }
 } // namespace
 
-bool BaseExternWidget::signalInterface(const QString &name, QList<QVariant::Type> &argumentTypes) const
+bool BaseExternWidget::signalInterface(const QString &name, QList<ExternType> &argumentTypes) const
 {
     static const QRegularExpression declaration(QStringLiteral("^\\s*(\\w+)\\s*\\((.*)\\)\\s*$"));
     const QStringList signals_ = signalList();
@@ -47,7 +47,7 @@ bool BaseExternWidget::signalInterface(const QString &name, QList<QVariant::Type
         const QRegularExpressionMatch m = declaration.match(text);
         if (!m.hasMatch() || m.captured(1) != name)
             continue;
-        QList<QVariant::Type> types;
+        QList<ExternType> types;
         const QString arguments = m.captured(2).trimmed();
         if (!arguments.isEmpty()) {
             for (const QString &argument : arguments.split(QLatin1Char(','))) {
@@ -70,7 +70,7 @@ QStringList BaseExternWidget::methodList() const
     return QStringList();
 }
 
-bool BaseExternWidget::methodInterface(const QString &, QVariant::Type &, QList<QVariant::Type> &) const
+bool BaseExternWidget::methodInterface(const QString &, ExternType &, QList<ExternType> &) const
 {
     return false;
 }

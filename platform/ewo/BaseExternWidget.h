@@ -11,6 +11,15 @@
 
 class QWidget;
 
+// The type codes of the interface: QVariant::Type, as the platform's interface
+// has them, in Qt 5; in Qt 6, which deprecates that, QMetaType::Type, whose
+// values are the same. Written as ExternType(QMetaType::Int) for both.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+using ExternType = QVariant::Type;
+#else
+using ExternType = QMetaType::Type;
+#endif
+
 class ZOLTEWOPLATFORM_EXPORT BaseExternWidget : public QObject
 {
     Q_OBJECT
@@ -29,13 +38,13 @@ public:
     virtual QStringList signalList() const;
     // Argument types of a listed event, read from its declaration; false for an
     // unknown event (types untouched).
-    virtual bool signalInterface(const QString &name, QList<QVariant::Type> &argumentTypes) const;
+    virtual bool signalInterface(const QString &name, QList<ExternType> &argumentTypes) const;
     // Method declarations such as "bool addRule(float value, string color)".
     virtual QStringList methodList() const;
     // Types the platform converts arguments to before a call, and the type of the
     // result; false when the plug-in leaves its arguments as they come.
-    virtual bool methodInterface(const QString &name, QVariant::Type &returnType,
-                                 QList<QVariant::Type> &argumentTypes) const;
+    virtual bool methodInterface(const QString &name, ExternType &returnType,
+                                 QList<ExternType> &argumentTypes) const;
 
     // Checks the argument count of a method call; on a mismatch sets error and
     // returns false.

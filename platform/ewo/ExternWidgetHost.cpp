@@ -99,28 +99,37 @@ BaseExternWidget *ExternWidgetHost::create(QWidget *parent, QString &error) cons
 
 namespace
 {
+bool convertTo(QVariant &value, int type)
+{
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    return value.convert(type);
+#else
+    return value.convert(QMetaType(type));
+#endif
+}
+
 // Leaves the value as it is when it does not convert, so the plug-in sees the
 // caller's argument and reports it.
-QVariant convertArgument(const QVariant &value, QVariant::Type type)
+QVariant convertArgument(const QVariant &value, ExternType type)
 {
-    switch (type) {
-    case QVariant::Double: {
+    switch (int(type)) {
+    case QMetaType::Double: {
         bool ok = false;
         const double d = value.toDouble(&ok);
         return ok ? QVariant(d) : value;
     }
-    case QVariant::Color: {
+    case QMetaType::QColor: {
         if (value.userType() == QMetaType::QColor)
             return value;
         const QColor color = ExternWidgetHost::colorFromText(value.toString());
         return color.isValid() ? QVariant(color) : value;
     }
-    case QVariant::Bool:
-    case QVariant::Int:
-    case QVariant::UInt:
-    case QVariant::String: {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::QString: {
         QVariant converted = value;
-        return converted.convert(type) ? converted : value;
+        return convertTo(converted, type) ? converted : value;
     }
     default:
         return value;
@@ -131,8 +140,8 @@ QVariant convertArgument(const QVariant &value, QVariant::Type type)
 QVariant ExternWidgetHost::callMethod(BaseExternWidget *ewo, const QString &name, QList<QVariant> &values,
                                       QString &error)
 {
-    QVariant::Type returnType = QVariant::Invalid;
-    QList<QVariant::Type> argumentTypes;
+    ExternType returnType = ExternType(QMetaType::UnknownType);
+    QList<ExternType> argumentTypes;
     if (ewo->methodInterface(name, returnType, argumentTypes)) {
         for (int i = 0; i < values.count() && i < argumentTypes.count(); ++i)
             values[i] = convertArgument(values.at(i), argumentTypes.at(i));
@@ -154,8 +163,13 @@ bool enumValue(const QMetaEnum &enumeration, const QVariant &value, int &result)
             result = text.toInt(&ok);
     } else {
         const qlonglong number = value.toLongLong(&ok);
-        // A fraction or a value beyond int is no enumeration value either.
-        ok = ok && number >= INT_MIN && number <= INT_MAX && QVariant(number) == value;
+        // A fraction or a value beyond int is no enumeration value either. (Tested
+        // on the number itself: Qt 6 no longer finds an enumeration value equal
+        // to the same number in another type.)
+        const int type = value.userType();
+        const bool fraction =
+            (type == QMetaType::Double || type == QMetaType::Float) && value.toDouble() != double(number);
+        ok = ok && !fraction && number >= INT_MIN && number <= INT_MAX;
         result = static_cast<int>(number);
     }
     return ok && enumeration.valueToKey(result) != nullptr;
@@ -193,11 +207,11 @@ bool ExternWidgetHost::setProperty(BaseExternWidget *ewo, const QString &name, c
         }
         converted = number;
     } else {
-        converted = convertArgument(value, property.type());
+        converted = convertArgument(value, ExternType(property.userType()));
         // A colour text that names no colour must not become an invalid colour.
         const bool converts =
             converted.userType() == property.userType() ||
-            (property.userType() != QMetaType::QColor && converted.convert(property.userType()));
+            (property.userType() != QMetaType::QColor && convertTo(converted, property.userType()));
         if (!converts) {
             error = QStringLiteral("%1: %2 does not convert to %3")
                         .arg(name, value.toString(), QLatin1String(property.typeName()));

@@ -21,6 +21,8 @@
 #include "MainPart.h"
 #include "Synoptic.h"
 
+#include <ZoltOffscreen.h>
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -147,7 +149,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     QGuiApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QStringList args = app.arguments().mid(1);
     const QStringList activate = activations(args);
     if (args.size() == 3 && args[0] == QLatin1String("site"))

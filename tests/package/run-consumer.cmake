@@ -1,7 +1,8 @@
 # Installs the current build tree into a temporary prefix, builds the consumer
 # project against the installed package and runs it on a configuration.
 #   cmake -DBUILD_DIR=... -DWORK_DIR=... -DCONSUMER_DIR=... -DCONFIG_DIR=...
-#         [-DGENERATOR=...] [-DCXX_COMPILER=...] [-DSANITIZE=address,undefined] -P run-consumer.cmake
+#         [-DGENERATOR=...] [-DCXX_COMPILER=...] [-DSANITIZE=address,undefined] [-DQT_MAJOR=5|6]
+#         -P run-consumer.cmake
 foreach(var BUILD_DIR WORK_DIR CONSUMER_DIR CONFIG_DIR)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run-consumer: ${var} is not set")
@@ -50,4 +51,8 @@ run_step("consumer run" ${consumer_build}/zoltdata-consumer ${CONFIG_DIR})
 message(STATUS "${step_output}")
 if(NOT step_output MATCHES "lines: [1-9]")
   message(FATAL_ERROR "run-consumer: unexpected output\n${step_output}")
+endif()
+# The package found the Qt it was built with, though both may be installed.
+if(QT_MAJOR AND NOT step_output MATCHES "qt: ${QT_MAJOR}\\.")
+  message(FATAL_ERROR "run-consumer: the consumer does not run with Qt ${QT_MAJOR}\n${step_output}")
 endif()

@@ -48,7 +48,7 @@ protected:
 TEST_P(GoldenTest, PanelAndDumps)
 {
     // The pinned font must be the one found, or every width differs.
-    ASSERT_EQ(QFontInfo(QFont("DejaVu Sans", 10, 50)).family(), "DejaVu Sans")
+    ASSERT_EQ(QFontInfo(QFont("DejaVu Sans", 10, QFont::Normal)).family(), "DejaVu Sans")
         << "install fonts-dejavu-core (scripts/setup)";
     const GoldenCase &c = GetParam();
     QTemporaryDir tmp;

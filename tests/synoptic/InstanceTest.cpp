@@ -76,7 +76,7 @@ TEST_F(InstanceTest, InitialValues)
     EXPECT_EQ(syn->getOutPanelPath(), panels);
     EXPECT_EQ(syn->getFont().family(), "DejaVu Sans");
     EXPECT_EQ(syn->getFont().pointSize(), 10);
-    EXPECT_EQ(syn->getFont().weight(), 50);
+    EXPECT_EQ(syn->getFont().weight(), QFont::Normal);
     EXPECT_FALSE(syn->getFont().italic());
     EXPECT_EQ(syn->getBuildCounter(), 0);
     EXPECT_TRUE(syn->getPanelFileName().isEmpty());

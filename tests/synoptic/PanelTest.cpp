@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QFont>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -158,7 +157,7 @@ TEST_F(PainterTest, LineEndsOnePixelFurther)
 
 TEST_F(PainterTest, RectanglesAndTexts)
 {
-    QFont font("DejaVu Sans", 10, 50);
+    const QString font = "DejaVu Sans,10,-1,5,50,0,0,0,0,0";
     painter.drawText(5, 30, "Tag", font, SynXmlPainter::colorStartEndTag, 17);
     painter.drawFilledRect(QRect(10, 20, 5, 9), SynXmlPainter::colorPassiveFill,
                            SynXmlPainter::colorPassiveLine, "");
@@ -173,7 +172,7 @@ TEST_F(PainterTest, RectanglesAndTexts)
     EXPECT_EQ(text.props.value("Location"), "5 13");
     EXPECT_EQ(text.props.value("RefPoint"), "5 30");
     EXPECT_EQ(text.props.value("Text"), "Tag");
-    EXPECT_EQ(text.props.value("Font"), font.toString());
+    EXPECT_EQ(text.props.value("Font"), font);
     EXPECT_EQ(text.props.value("BackColor"), "_Window");
     EXPECT_EQ(text.props.value("TextFormat"), "[0s,,,ALIGNMENT_BEGINNING]");
     const Shape &filled = panel.shapes[1];

@@ -130,26 +130,26 @@ TEST(ZoltValueColorConverterTest, Declarations)
     EXPECT_EQ(ewo.methodList(), (QStringList{"void clearRules()", "bool addRule(float value, string color)",
                                              "bool removeRule(float value)", "string convert(float value)",
                                              "int getRules(dyn_float &dfValues, dyn_string &dsColors)"}));
-    QList<QVariant::Type> types;
+    QList<ExternType> types;
     EXPECT_TRUE(ewo.signalInterface("mouseDoubleClick", types));
-    EXPECT_EQ(types, (QList<QVariant::Type>{QVariant::Int, QVariant::Int, QVariant::Int}));
+    EXPECT_EQ(types, (QList<ExternType>{ExternType(QMetaType::Int), ExternType(QMetaType::Int), ExternType(QMetaType::Int)}));
     EXPECT_FALSE(ewo.signalInterface("mouseUp", types));
 
     const struct {
         const char *name;
         bool known;
-        QVariant::Type returnType;
-        QList<QVariant::Type> argumentTypes;
+        ExternType returnType;
+        QList<ExternType> argumentTypes;
     } cases[] = {
-        {"addRule", true, QVariant::Bool, {QVariant::Double, QVariant::Color}},
-        {"convert", true, QVariant::Color, {QVariant::Double}},
-        {"Convert", false, QVariant::UserType, {QVariant::Char}},
-        {"getRules", false, QVariant::UserType, {QVariant::Char}},
-        {"clearRules", false, QVariant::UserType, {QVariant::Char}},
+        {"addRule", true, ExternType(QMetaType::Bool), {ExternType(QMetaType::Double), ExternType(QMetaType::QColor)}},
+        {"convert", true, ExternType(QMetaType::QColor), {ExternType(QMetaType::Double)}},
+        {"Convert", false, ExternType(QMetaType::User), {ExternType(QMetaType::QChar)}},
+        {"getRules", false, ExternType(QMetaType::User), {ExternType(QMetaType::QChar)}},
+        {"clearRules", false, ExternType(QMetaType::User), {ExternType(QMetaType::QChar)}},
     };
     for (const auto &c : cases) {
-        QVariant::Type returnType = QVariant::UserType;
-        QList<QVariant::Type> argumentTypes{QVariant::Char};
+        ExternType returnType = ExternType(QMetaType::User);
+        QList<ExternType> argumentTypes{ExternType(QMetaType::QChar)};
         EXPECT_EQ(ewo.methodInterface(c.name, returnType, argumentTypes), c.known) << c.name;
         EXPECT_EQ(returnType, c.returnType) << c.name;
         EXPECT_EQ(argumentTypes, c.argumentTypes) << c.name;
@@ -327,6 +327,7 @@ TEST(ZoltValueColorConverterTest, HostSetsPropertiesByTheirTypes)
         {"orientation", " 1 ", QVariant::fromValue(ValueColorConverterWidget::Vertical), ""},
         {"orientation", QVariant::fromValue(ValueColorConverterWidget::Horizontal),
          QVariant::fromValue(ValueColorConverterWidget::Horizontal), ""},
+        {"orientation", 1.0, QVariant::fromValue(ValueColorConverterWidget::Vertical), ""},
         {"orientation", 3, QVariant(),
          "orientation: 3 is not a ControlOrientation: expected Horizontal (0), Vertical (1)"},
         {"orientation", "Diagonal", QVariant(),

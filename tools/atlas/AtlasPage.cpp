@@ -5,7 +5,9 @@
 
 #include "Eqp.h"
 #include "EqpWidget.h"
+#include "SynFont_p.h"
 #include "SynWidgetPlacement.h"
+#include "ZoltTextHeights.h"
 #include "Synoptic.h"
 
 #include <QFont>
@@ -75,6 +77,7 @@ public:
     struct Entry {
         int index;
         QFontMetrics metrics;
+        int height;
     };
 
     const Entry &of(const QString &description)
@@ -87,21 +90,23 @@ public:
             font = QFont();
         const QFontInfo info(font);
         const QFontMetrics metrics(font);
+        const ZoltTextHeights heights = zoltTextHeights(font);
         QJsonObject o;
         o.insert(QStringLiteral("family"), info.family());
         o.insert(QStringLiteral("px"), info.pixelSize());
         o.insert(QStringLiteral("weight"), cssWeight(info.weight()));
         o.insert(QStringLiteral("italic"), info.italic());
-        o.insert(QStringLiteral("ascent"), metrics.ascent());
+        o.insert(QStringLiteral("ascent"), heights.ascent);
         list.append(o);
-        return *entries.insert(description, Entry{int(list.size() - 1), metrics});
+        return *entries.insert(description, Entry{int(list.size() - 1), metrics, heights.height()});
     }
     const QJsonArray &toJson() const { return list; }
 
 private:
-    // Qt's 0 to 99 weights onto the CSS scale.
-    static int cssWeight(int weight)
+    // Qt 5's 0 to 99 weights onto the CSS scale (Qt 6's taken back to that scale first).
+    static int cssWeight(int qtWeight)
     {
+        const int weight = SynFont::fromQtWeight(qtWeight);
         if (weight < 38)
             return 300;
         if (weight < 57)
@@ -224,7 +229,7 @@ QJsonObject AtlasPage::toJson(const PanelColorTable &colors, const AtlasLinks &l
                 break;
             const Fonts::Entry &font = fonts.of(s.font);
             shapes.append(QJsonArray{2, s.rect.x(), s.rect.y(), font.index, palette.index(s.foreColor),
-                                     s.text, font.metrics.horizontalAdvance(s.text), font.metrics.height()});
+                                     s.text, font.metrics.horizontalAdvance(s.text), font.height});
             break;
         }
         }

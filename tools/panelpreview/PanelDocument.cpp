@@ -9,6 +9,22 @@
 
 namespace
 {
+// A piece of a string without a copy: QStringRef in Qt 5, whose QStringView
+// cannot convert to numbers; QStringView in Qt 6, which has no QStringRef.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+using TextPiece = QStringRef;
+TextPiece piece(const QString &text, int position, int length = -1)
+{
+    return text.midRef(position, length);
+}
+#else
+using TextPiece = QStringView;
+TextPiece piece(const QString &text, qsizetype position, qsizetype length = -1)
+{
+    return QStringView(text).mid(position, length);
+}
+#endif
+
 // Coordinates far beyond any real panel are refused rather than overflowing later.
 constexpr double maxCoordinate = 10000000.0;
 
@@ -21,7 +37,7 @@ const char *const propertyNames[PropertyCount] = {"Size",     "BackColor", "Fore
                                                  "FillType", "Location",  "Start",     "End",
                                                  "Font",     "Text",      "ToolTipText"};
 
-int propertyOf(const QStringRef &name)
+int propertyOf(QStringView name)
 {
     for (int i = 0; i < PropertyCount; ++i) {
         if (name == QLatin1String(propertyNames[i]))
@@ -86,7 +102,7 @@ void readProperties(QXmlStreamReader &xml, Properties &properties)
     }
 }
 
-bool parseNumber(const QStringRef &text, int &value)
+bool parseNumber(const TextPiece &text, int &value)
 {
     bool ok = false;
     const double v = text.toDouble(&ok);
@@ -100,8 +116,10 @@ bool parseNumber(const QStringRef &text, int &value)
 bool parsePair(const QString &text, int &a, int &b)
 {
     const QString simple = text.simplified();
-    const QVector<QStringRef> parts = simple.splitRef(QLatin1Char(' '));
-    return parts.size() == 2 && parseNumber(parts[0], a) && parseNumber(parts[1], b);
+    const auto space = simple.indexOf(QLatin1Char(' '));
+    if (space < 0 || simple.indexOf(QLatin1Char(' '), space + 1) >= 0)
+        return false;
+    return parseNumber(piece(simple, 0, space), a) && parseNumber(piece(simple, space + 1), b);
 }
 
 // "[solid,oneColor,JoinBevel,CapButt,3]": the width is the last field.
@@ -114,7 +132,7 @@ int lineWidthOf(const QString &lineType)
         inner.chop(1);
     int width = 1;
     const QString last = inner.section(',', -1).trimmed();
-    if (!parseNumber(QStringRef(&last), width) || width < 0)
+    if (!parseNumber(piece(last, 0), width) || width < 0)
         return 1;
     return qMin(width, 1000);
 }

@@ -1,5 +1,7 @@
 #include "PanelRenderer.h"
 
+#include <ZoltTextHeights.h>
+
 #include <QFile>
 #include <QFontMetrics>
 #include <QHash>
@@ -144,10 +146,11 @@ void PanelRenderer::paint(QPainter &painter)
     painter.setFont(font);
     painter.setPen(deviceText);
     const QFontMetrics metrics = painter.fontMetrics();
+    const int nameHeight = zoltTextHeights(font, painter.device()).height();
     for (const PanelDeviceBox &box : qAsConst(devices)) {
         if (box.rect.isEmpty() || box.name.isEmpty())
             continue;
-        const QSize size(metrics.horizontalAdvance(box.name), metrics.height());
+        const QSize size(metrics.horizontalAdvance(box.name), nameHeight);
         const int left = box.rect.center().x() - size.width() / 2;
         const QRect below(QPoint(left, box.rect.bottom() + 2), size);
         const QRect above(QPoint(left, box.rect.top() - 1 - size.height()), size);
@@ -214,8 +217,9 @@ QRect PanelRenderer::paintShape(QPainter &painter, const PanelShape &shape)
         painter.setFont(font);
         painter.setPen(color(shape.foreColor));
         const QFontMetrics metrics = painter.fontMetrics();
-        painter.drawText(QPoint(shape.rect.left(), shape.rect.top() + metrics.ascent()), shape.text);
-        return QRect(shape.rect.topLeft(), QSize(metrics.horizontalAdvance(shape.text), metrics.height()));
+        const ZoltTextHeights heights = zoltTextHeights(font, painter.device());
+        painter.drawText(QPoint(shape.rect.left(), shape.rect.top() + heights.ascent), shape.text);
+        return QRect(shape.rect.topLeft(), QSize(metrics.horizontalAdvance(shape.text), heights.height()));
     }
     }
     return QRect();

@@ -174,7 +174,11 @@ bool ArchiveCsv::read(const QString &fileName, QStringList &errors)
         return false;
     }
     QTextStream in(&file);
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     in.setCodec("UTF-8");
+#else
+    in.setEncoding(QStringConverter::Utf8);
+#endif
     QHash<QPair<QString, QString>, size_t> index;
     bool firstRecord = true;
     QList<Field> fields;

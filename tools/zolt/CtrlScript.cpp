@@ -15,7 +15,11 @@
 #include <UIntegerVar.h>
 
 #include <QDateTime>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#else
+#include <QStringDecoder>
+#endif
 #include <QTextStream>
 
 #include <algorithm>
@@ -552,9 +556,17 @@ CtrlScript::~CtrlScript() = default;
 
 bool CtrlScript::parse(const QByteArray &source)
 {
+    // A script that is not valid UTF-8 is read as Latin-1.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::ConverterState state;
     QString text = QTextCodec::codecForName("UTF-8")->toUnicode(source.constData(), source.size(), &state);
-    if (state.invalidChars > 0)
+    const bool invalid = state.invalidChars > 0;
+#else
+    QStringDecoder decoder(QStringConverter::Utf8);
+    QString text = decoder(source);
+    const bool invalid = decoder.hasError();
+#endif
+    if (invalid)
         text = QString::fromLatin1(source);
     Parser parser{*this, text, {}, 0, 0, QString(), 0};
     if (parser.lex() && parser.parseScript())

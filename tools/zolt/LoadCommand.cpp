@@ -57,7 +57,7 @@ QList<LineSummary> lineSummaries()
 {
     QList<LineSummary> summaries;
     for (const BeamLine *line : DataPool::getInstance().getLines()) {
-        LineSummary s{line->getName(), line->getParts().count(), 0, {}};
+        LineSummary s{line->getName(), int(line->getParts().count()), 0, {}};
         for (const BeamLinePart *part : line->getParts())
             s.items += part->getEqpCount();
         if (line->isCircle())

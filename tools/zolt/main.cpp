@@ -1,6 +1,8 @@
 // zolt: drives the extensions the way the platform would, without the platform.
 #include "ZoltCommand.h"
 
+#include <ZoltOffscreen.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -67,6 +69,7 @@ int main(int argc, char **argv)
     // window, so it always takes the offscreen one: a display that is set but
     // gone (a stale DISPLAY) would otherwise abort every command.
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    zoltSetUpOffscreenPlatform();
     // Qt wants a private runtime directory and warns on every run without
     // one, as on a fresh machine or in a container: give it one of our own
     // for the run.
@@ -77,6 +80,7 @@ int main(int argc, char **argv)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
     }
     QApplication app(argc, argv);
+    zoltSetUpOffscreenFont();
     QStringList args = app.arguments();
     args.removeFirst();
 

@@ -19,6 +19,8 @@ int main(int argc, char **argv)
     QStringList errors;
     DataPool &pool = DataPool::getInstance();
     const int result = pool.initPassive(false, argv[1], errors);
+    // The Qt the program runs with: the one the package was built with.
+    out << "qt: " << qVersion() << "\n";
     out << "lines: " << result << "\n";
     out << "synoptics: " << Synoptic::getIds().size() << "\n";
     for (const BeamLine *line : pool.getLines())
