@@ -71,6 +71,12 @@ bool AtlasStates::load(const QString &fileName, const PanelColorTable &colors, Q
     return parse(file.readAll(), fileName, colors, error);
 }
 
+bool AtlasStates::loadOrBuiltin(const QString &fileName, const PanelColorTable &colors, QString &error)
+{
+    return fileName.isEmpty() ? parse(builtinText(), QStringLiteral("the built-in state table"), colors, error)
+                              : load(fileName, colors, error);
+}
+
 const AtlasStates::Rule *AtlasStates::ruleOf(const QString &nature) const
 {
     const auto it = byNature.constFind(nature);

@@ -45,6 +45,8 @@ public:
     bool parse(const QByteArray &content, const QString &fileName, const PanelColorTable &colors,
                QString &error);
     bool load(const QString &fileName, const PanelColorTable &colors, QString &error);
+    // The table of the file, or the shipped one when fileName is empty.
+    bool loadOrBuiltin(const QString &fileName, const PanelColorTable &colors, QString &error);
     // The table shipped with the tool.
     static QByteArray builtinText();
 

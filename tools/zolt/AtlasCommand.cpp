@@ -239,10 +239,7 @@ int atlas(const QStringList &args)
     if (!o.colors.isEmpty() && !colors.load(o.colors, report.problem))
         return finish(o, report);
     AtlasStates states;
-    if (!o.archive.isEmpty() &&
-        !(o.states.isEmpty() ? states.parse(AtlasStates::builtinText(), "the built-in state table", colors,
-                                            report.problem)
-                             : states.load(o.states, colors, report.problem)))
+    if (!o.archive.isEmpty() && !states.loadOrBuiltin(o.states, colors, report.problem))
         return finish(o, report);
     // Only the configuration directory travels as a CTRL string; the atlas
     // folder is written by the tool itself and may have any name.

@@ -631,10 +631,7 @@ int synoptic(const QStringList &args)
     if (!o.colors.isEmpty() && !colors.load(o.colors, report.problem))
         return finish(o, report);
     AtlasStates states;
-    if (!o.archive.isEmpty() &&
-        !(o.states.isEmpty() ? states.parse(AtlasStates::builtinText(), "the built-in state table", colors,
-                                            report.problem)
-                             : states.load(o.states, colors, report.problem)))
+    if (!o.archive.isEmpty() && !states.loadOrBuiltin(o.states, colors, report.problem))
         return finish(o, report);
     QList<QPair<QString, QString>> handed{
         {"the configuration directory", o.dir},
