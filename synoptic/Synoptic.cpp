@@ -13,16 +13,15 @@
 #include "SynLayout_p.h"
 #include "SynLine_p.h"
 #include "SynXmlPainter_p.h"
+#include "ZoltTextHeights.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QTextStream>
 
-#include <cmath>
 #include <utility>
 
 namespace
@@ -221,10 +220,8 @@ SynGeometry Synoptic::geometry() const
     // Qt 5 rounds the ascent and the descent of a font up each on its own and
     // a line is as high as both; Qt 6 keeps them exact and rounds their sum,
     // a pixel less for many sizes. The layout keeps Qt 5's heights.
-    if (geometry.metrics) {
-        const QFontMetricsF exact(font);
-        geometry.lineHeight = int(std::ceil(exact.ascent()) + std::ceil(exact.descent()));
-    }
+    if (geometry.metrics)
+        geometry.lineHeight = zoltTextHeights(font).height();
 #endif
     return geometry;
 }

@@ -1,7 +1,7 @@
 #include "ValueAxis.h"
 
-#include <QFontMetrics>
 #include <QPainter>
+#include <ZoltTextHeights.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -91,7 +91,7 @@ void ValueAxis::getLimits(double &lo, double &hi) const
     }
 }
 
-bool ValueAxis::prepare(const QFontMetrics &fontMetrics)
+bool ValueAxis::prepare(const ZoltTextMetrics &fontMetrics)
 {
     if (!dirty)
         return false;
@@ -106,7 +106,7 @@ bool ValueAxis::prepare(const QFontMetrics &fontMetrics)
 
 // ---- linear scale
 
-void ValueAxis::prepareLinScale(const QFontMetrics &fontMetrics)
+void ValueAxis::prepareLinScale(const ZoltTextMetrics &fontMetrics)
 {
     double lo = 0.0;
     double hi = 0.0;
@@ -207,7 +207,7 @@ QList<double> ValueAxis::getMajorTicks() const
 
 // Largest extent of the linear labels across the axis: their height on a
 // horizontal axis, their width on a vertical one.
-int ValueAxis::largestLinLabel(const QFontMetrics &fontMetrics, bool widths) const
+int ValueAxis::largestLinLabel(const ZoltTextMetrics &fontMetrics, bool widths) const
 {
     int largest = 0;
     const int count = linTickCount();
@@ -218,13 +218,13 @@ int ValueAxis::largestLinLabel(const QFontMetrics &fontMetrics, bool widths) con
     return largest;
 }
 
-void ValueAxis::calculateLinLabelsHorizontal(const QFontMetrics &fontMetrics)
+void ValueAxis::calculateLinLabelsHorizontal(const ZoltTextMetrics &fontMetrics)
 {
     labelInterval = 1;
     calculateMinHeight(largestLinLabel(fontMetrics, false), fontMetrics);
 }
 
-void ValueAxis::calculateLinLabelsVertical(const QFontMetrics &fontMetrics)
+void ValueAxis::calculateLinLabelsVertical(const ZoltTextMetrics &fontMetrics)
 {
     labelInterval = 1;
     calculateMinWidth(largestLinLabel(fontMetrics, true), fontMetrics);
@@ -240,7 +240,7 @@ void ValueAxis::makeExponentText()
     }
 }
 
-void ValueAxis::calculateMinHeight(int h, const QFontMetrics &fontMetrics)
+void ValueAxis::calculateMinHeight(int h, const ZoltTextMetrics &fontMetrics)
 {
     int size = h + tickSize;
     makeExponentText();
@@ -249,7 +249,7 @@ void ValueAxis::calculateMinHeight(int h, const QFontMetrics &fontMetrics)
     setHeight(size);
 }
 
-void ValueAxis::calculateMinWidth(int w, const QFontMetrics &fontMetrics)
+void ValueAxis::calculateMinWidth(int w, const ZoltTextMetrics &fontMetrics)
 {
     int size = w + tickSize;
     makeExponentText();
@@ -282,7 +282,7 @@ QString ValueAxis::makeLogLabel(int power)
 
 // ---- logarithmic scale
 
-void ValueAxis::prepareLogScale(const QFontMetrics &fontMetrics)
+void ValueAxis::prepareLogScale(const ZoltTextMetrics &fontMetrics)
 {
     double lo = 0.0;
     double hi = 0.0;
@@ -326,7 +326,7 @@ void ValueAxis::prepareLogScaleWithoutLabels(double lo, double hi)
         setHeight(0);
 }
 
-bool ValueAxis::prepareLogScaleHorizontalWithLabels(double lo, double hi, const QFontMetrics &fontMetrics)
+bool ValueAxis::prepareLogScaleHorizontalWithLabels(double lo, double hi, const ZoltTextMetrics &fontMetrics)
 {
     const int pFirst = roundToInt(std::log10(lo));
     const int pLast = roundToInt(std::log10(hi));
@@ -347,7 +347,7 @@ bool ValueAxis::prepareLogScaleHorizontalWithLabels(double lo, double hi, const 
     return true;
 }
 
-bool ValueAxis::prepareLogScaleVerticalWithLabels(double lo, double hi, const QFontMetrics &fontMetrics)
+bool ValueAxis::prepareLogScaleVerticalWithLabels(double lo, double hi, const ZoltTextMetrics &fontMetrics)
 {
     const int m = fontMetrics.boundingRect(QStringLiteral("1E-6789")).height() / 2;
     const int available = height() - 2 * m;
@@ -366,7 +366,7 @@ bool ValueAxis::prepareLogScaleVerticalWithLabels(double lo, double hi, const QF
 }
 
 bool ValueAxis::measureLogLabels(int pFirst, int pLast, int available, bool horizontal,
-                                 const QFontMetrics &fontMetrics, int &largestAcross)
+                                 const ZoltTextMetrics &fontMetrics, int &largestAcross)
 {
     int measured = 0;
     for (;;) {
@@ -580,7 +580,7 @@ void ValueAxis::drawScale(QPainter &painter, int edge, bool labels) const
 
 void ValueAxis::drawLabel(QPainter &painter, int position, int edge, const QString &text) const
 {
-    const QFontMetrics fontMetrics = painter.fontMetrics();
+    const ZoltTextMetrics fontMetrics(painter.font(), painter.device());
     const QRect box = fontMetrics.boundingRect(text);
     // The end labels are kept inside the axis length: centred on their ticks they
     // would be cut in half ("100" would read "10").

@@ -16,7 +16,7 @@
 #include <QString>
 #include <QTextStream>
 
-class QFontMetrics;
+class ZoltTextMetrics;
 class QPainter;
 
 class ZOLTVALUECOLORCONVERTER_EXPORT ValueAxis : public QRect
@@ -37,7 +37,7 @@ public:
     void getLimits(double &lo, double &hi) const;
 
     // Prepares the scale when it is dirty; true when a preparation ran.
-    bool prepare(const QFontMetrics &fontMetrics);
+    bool prepare(const ZoltTextMetrics &fontMetrics);
 
     // Pixel position along the axis (0 at the left or top) to value.
     double screenToValue(int pos) const;
@@ -109,26 +109,26 @@ public:
     int length() const { return vertical ? height() : width(); }
 
     // Steps of the preparation, public for tests of the scale maths.
-    void prepareLinScale(const QFontMetrics &fontMetrics);
+    void prepareLinScale(const ZoltTextMetrics &fontMetrics);
     void prepareLinScaleCommon(double lo, double hi);
     int calculateLinLabelStep(double lo, double hi);
-    void prepareLogScale(const QFontMetrics &fontMetrics);
+    void prepareLogScale(const ZoltTextMetrics &fontMetrics);
 
 private:
-    void calculateLinLabelsHorizontal(const QFontMetrics &fontMetrics);
-    void calculateLinLabelsVertical(const QFontMetrics &fontMetrics);
-    int largestLinLabel(const QFontMetrics &fontMetrics, bool widths) const;
-    void calculateMinWidth(int w, const QFontMetrics &fontMetrics);
-    void calculateMinHeight(int h, const QFontMetrics &fontMetrics);
+    void calculateLinLabelsHorizontal(const ZoltTextMetrics &fontMetrics);
+    void calculateLinLabelsVertical(const ZoltTextMetrics &fontMetrics);
+    int largestLinLabel(const ZoltTextMetrics &fontMetrics, bool widths) const;
+    void calculateMinWidth(int w, const ZoltTextMetrics &fontMetrics);
+    void calculateMinHeight(int h, const ZoltTextMetrics &fontMetrics);
     void makeExponentText();
     void prepareLogScaleWithoutLabels(double lo, double hi);
-    bool prepareLogScaleHorizontalWithLabels(double lo, double hi, const QFontMetrics &fontMetrics);
-    bool prepareLogScaleVerticalWithLabels(double lo, double hi, const QFontMetrics &fontMetrics);
+    bool prepareLogScaleHorizontalWithLabels(double lo, double hi, const ZoltTextMetrics &fontMetrics);
+    bool prepareLogScaleVerticalWithLabels(double lo, double hi, const ZoltTextMetrics &fontMetrics);
     // Widens labelInterval until the labels along the axis (widths when horizontal,
     // heights when vertical) add up to less than available; largestAcross is the
     // largest extent across. False when fewer than two decades get a label.
     bool measureLogLabels(int pFirst, int pLast, int available, bool horizontal,
-                          const QFontMetrics &fontMetrics, int &largestAcross);
+                          const ZoltTextMetrics &fontMetrics, int &largestAcross);
     void setLogEnds(double lo, double hi);
     // Major tick k of a linear scale, in scaled units.
     double linTick(int k) const;

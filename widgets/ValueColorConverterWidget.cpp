@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <ZoltTextHeights.h>
 
 #include <cfloat>
 
@@ -16,7 +17,7 @@ ValueColorConverterWidget::~ValueColorConverterWidget() = default;
 
 void ValueColorConverterWidget::prepareAxis()
 {
-    axis.prepare(fontMetrics());
+    axis.prepare(ZoltTextMetrics(font()));
 }
 
 bool ValueColorConverterWidget::setOrientation(ControlOrientation orientation)

@@ -2,11 +2,11 @@
 #include "ValueAxis.h"
 
 #include <QApplication>
-#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
 #include <QSet>
+#include <ZoltTextHeights.h>
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 
 namespace
 {
-QFontMetrics metrics()
+ZoltTextMetrics metrics()
 {
-    return QFontMetrics(QApplication::font());
+    return ZoltTextMetrics(QApplication::font());
 }
 
 // A horizontal (or vertical) axis of the given length, prepared for the limits.

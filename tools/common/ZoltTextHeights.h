@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QRect>
+#include <QString>
 
 #include <cmath>
 
@@ -27,3 +29,28 @@ inline ZoltTextHeights zoltTextHeights(const QFont &font, QPaintDevice *device =
     return {int(std::ceil(m.ascent())), int(std::ceil(m.descent()))};
 #endif
 }
+
+// Boxes of single lines of text in Qt 5's terms: Qt's widths, the heights
+// above (the box's top is the ascent above the baseline).
+class ZoltTextMetrics
+{
+public:
+    explicit ZoltTextMetrics(const QFont &font, QPaintDevice *device = nullptr)
+        : metrics(device ? QFontMetrics(font, device) : QFontMetrics(font)), heights(zoltTextHeights(font, device))
+    {
+    }
+    QRect boundingRect(const QString &text) const
+    {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+        return metrics.boundingRect(text);
+#else
+        const QRect box = metrics.boundingRect(text);
+        return QRect(box.left(), -heights.ascent, box.width(), heights.height());
+#endif
+    }
+    int descent() const { return heights.descent; }
+
+private:
+    QFontMetrics metrics;
+    ZoltTextHeights heights;
+};
