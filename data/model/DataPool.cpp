@@ -16,7 +16,6 @@
 #include "VacConfigParser_p.h"
 
 #include <QFile>
-#include <QMutexLocker>
 #include <QTextStream>
 #include <QTime>
 
@@ -82,7 +81,7 @@ void DataPool::clearModel()
 void DataPool::reset(bool lock)
 {
     if (lock) {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         clearModel();
     } else {
         clearModel();
@@ -103,7 +102,7 @@ int DataPool::initPassive(bool surveyOnly, const QByteArray &path, QStringList &
     PassiveFiles files(pathText);
     int result;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         // Stored under the lock: two threads starting a load at once must not
         // write the shared path at the same time. Done before the admission
         // check, so a refused call still points the debug files here.

@@ -8,13 +8,13 @@
 #include <QHash>
 #include <QList>
 #include <QMultiHash>
-#include <QMutex>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class BeamLine;
 class ConfigFile;
@@ -118,7 +118,9 @@ private:
     static DataPool pool;
 
     int state = Initial;
-    QMutex mutex;
+    // A standard mutex rather than QMutex: a QMutex that waits hands over
+    // inside Qt's library, where the thread sanitizer cannot see it.
+    std::mutex mutex;
     QString machine;
     QString dataPart;
     QString timeStamp;

@@ -11,7 +11,6 @@
 #include "MainPart.h"
 #include "Sector.h"
 
-#include <QMutexLocker>
 #include <QTextStream>
 #include <QTime>
 
@@ -66,7 +65,7 @@ int DataPool::initActive(const QByteArray &path, QStringList &errors)
     ConfigFile file(QString("%1/zoltGeoEqp.xml").arg(QString::fromUtf8(path)));
     int result;
     {
-        QMutexLocker locker(&mutex);
+        std::lock_guard<std::mutex> locker(mutex);
         if (canInitActive(result, errors)) {
             result = parseActive(file, errors);
             state = result < 0 ? ActiveFailed : ActiveReady;
