@@ -62,9 +62,12 @@ const PanelColorTable *colors = nullptr;
 // names may stand.
 struct Reading {
     QStringList skeleton;
-    QStringList dataBlocks; // text of each <script type="application/json" id="atlas-data">
-    QStringList titles;     // text of each <title>
-    QStringList headings;   // text of each <h1>
+    // Each <script type="application/json" id="atlas-data">: its text as the
+    // parser gives it, and as the page's bytes hold it.
+    QStringList dataBlocks;
+    QStringList dataSources;
+    QStringList titles;   // text of each <title>
+    QStringList headings; // text of each <h1>
 };
 
 QString textOf(const GumboStringPiece &piece)
@@ -138,6 +141,14 @@ void walk(const GumboNode *node, int depth, Reading &r)
         if (tag == QLatin1String("script") || tag == QLatin1String("style")) {
             if (tag == QLatin1String("script") && attribute(e, "id") == QLatin1String("atlas-data")) {
                 r.dataBlocks.append(textContent(node));
+                QByteArray source;
+                for (unsigned int i = 0; i < e.children.length; ++i) {
+                    const auto *child = static_cast<const GumboNode *>(e.children.data[i]);
+                    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+                        source.append(child->v.text.original_text.data,
+                                      int(child->v.text.original_text.length));
+                }
+                r.dataSources.append(QString::fromUtf8(source));
                 r.skeleton.append(indent + QLatin1String(" (data)"));
             } else {
                 r.skeleton.append(indent + QLatin1Char(' ') + textContent(node));
@@ -173,11 +184,26 @@ Reading parse(const QByteArray &html)
 // The template of each kind as a browser reads it, whatever the title and data.
 Reading templates[2];
 
-// How the HTML input stream hands text over: CR LF and CR become LF.
-QString asParsed(QString text)
+// Text as gumbo reads it: the HTML input stream turns CR LF and CR into LF,
+// as in a browser, and gumbo, after an older draft of HTML5, reads controls
+// and noncharacters as U+FFFD where browsers keep them (a parse error only).
+QString asGumboReads(QString text)
 {
-    return text.replace(QLatin1String("\r\n"), QLatin1String("\n"))
-        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QVector<uint> codes = text.toUcs4();
+    for (uint &c : codes) {
+        if ((c >= 0x1 && c <= 0x8) || c == 0xB || (c >= 0xE && c <= 0x1F) || (c >= 0x7F && c <= 0x9F) ||
+            (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            c = QChar::ReplacementCharacter;
+    }
+    return QString::fromUcs4(codes.constData(), codes.size());
+}
+
+// The title as the page's text carries it: HTML text has no NUL, nor UTF-8 a
+// lone surrogate, so both stand as U+FFFD (the surrogates by asGumboReads).
+QString asHtmlText(QString title)
+{
+    return title.replace(QChar(0), QChar(QChar::ReplacementCharacter));
 }
 
 // Reads one written page: its structure is the template's, its title is the
@@ -188,27 +214,31 @@ QJsonObject readPage(const QString &path, AtlasWriter::Template kind)
     if (!file.open(QIODevice::ReadOnly))
         ZoltFuzz::fail(QString("cannot read the page %1").arg(path));
     const Reading r = parse(file.readAll());
-    const Reading &expected = templates[kind];
-    if (r.skeleton != expected.skeleton) {
+    const Reading &shape = templates[kind];
+    if (r.skeleton != shape.skeleton) {
         int i = 0;
-        while (i < r.skeleton.size() && i < expected.skeleton.size() &&
-               r.skeleton.at(i) == expected.skeleton.at(i))
+        while (i < r.skeleton.size() && i < shape.skeleton.size() && r.skeleton.at(i) == shape.skeleton.at(i))
             ++i;
         ZoltFuzz::fail(QString("%1 differs from its template at node %2: %3 instead of %4")
                            .arg(path, QString::number(i), r.skeleton.value(i).left(200),
-                                expected.skeleton.value(i).left(200)));
+                                shape.skeleton.value(i).left(200)));
     }
     if (r.dataBlocks.size() != 1 || r.titles.size() != 1 || r.headings.size() != 1)
         ZoltFuzz::fail(QString("%1: not one data block, title and heading").arg(path));
+    // The parser's data block is the page's text (as far as gumbo reads text as browsers do),
+    // and that text, which a browser's JSON.parse gets, is a JSON object.
+    const QString source = r.dataSources.first();
+    if (r.dataBlocks.first() != asGumboReads(source))
+        ZoltFuzz::fail(QString("%1: the data block is not the page's text").arg(path));
     QJsonParseError error;
-    const QJsonDocument doc = QJsonDocument::fromJson(r.dataBlocks.first().toUtf8(), &error);
+    const QJsonDocument doc = QJsonDocument::fromJson(source.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         ZoltFuzz::fail(QString("%1: the data is not a JSON object: %2 at %3")
                            .arg(path, error.errorString(), QString::number(error.offset)));
     const QJsonObject data = doc.object();
     const QJsonValue title = data.value(QStringLiteral("title"));
-    if (!title.isString() || r.titles.first() != asParsed(title.toString()) ||
-        r.headings.first() != asParsed(title.toString()))
+    const QString expected = asGumboReads(asHtmlText(title.toString()));
+    if (!title.isString() || r.titles.first() != expected || r.headings.first() != expected)
         ZoltFuzz::fail(QString("%1: the title reads '%2' and the heading '%3', not the data's '%4'")
                            .arg(path, r.titles.first(), r.headings.first(), title.toString()));
     // What the atlas reads back of its own index (to name the pages it leaves) is what a browser reads.
@@ -434,6 +464,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                                                  pool.initActive(QFile::encodeName(dir), messages) == 1
                                              ? AtlasSite::areas()
                                              : QList<AtlasSite::Area>();
+    if (areas.size() > maxAreas)
+        qDebug("atlas-page: %d areas, not written", int(areas.size()));
     if (!areas.isEmpty() && areas.size() <= maxAreas) {
         QTemporaryDir out(QDir::current().filePath(QStringLiteral("out-XXXXXX")));
         AtlasSite site(AtlasSite::stamp(dir));
@@ -443,6 +475,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QList<AtlasSite::Outcome> &outcomes = site.getOutcomes();
         if (outcomes.size() != areas.size())
             ZoltFuzz::fail(QStringLiteral("not one outcome per area"));
+        // Seen with ZOLT_FUZZ_VERBOSE=1: which pages an input made.
+        qDebug("atlas-page: %s", qPrintable(QDir(out.path()).entryList(QDir::Files).join(QLatin1Char(' '))));
         const Model model;
         QStringList written{QStringLiteral("index.html")};
         for (const AtlasSite::Outcome &o : outcomes) {
