@@ -83,6 +83,34 @@ TEST(AtlasWriterTest, DataSurvivesScriptElementAndComesBackUnchanged)
     EXPECT_EQ(page.count("{{"), 1); // the one in the data
 }
 
+// What HTML text cannot carry (NUL, which the parser drops or replaces, and a
+// lone surrogate, which UTF-8 cannot hold) shows as U+FFFD in the title and
+// the heading alike; the data keeps the name as it is.
+TEST(AtlasWriterTest, TitleShowsWhatHtmlCannotCarryAsReplacementCharacter)
+{
+    const QChar nul(0), high(0xD800), low(0xDC00), replacement(QChar::ReplacementCharacter);
+    const struct {
+        QString title;
+        QString text;
+    } cases[] = {
+        {QString("a%1b").arg(nul), QString("a%1b").arg(replacement)},
+        {QString("a%1b").arg(high), QString("a%1b").arg(replacement)},
+        {QString("a") + low, QString("a") + replacement},
+        {QString("%1%2%3").arg(low, high, nul), QString(3, replacement)},
+        {QString("a%1%2<").arg(QChar(0xDBFF), QChar(0xDFFF)),
+         QString("a%1%2&lt;").arg(QChar(0xDBFF), QChar(0xDFFF))}, // a pair is one character
+    };
+    for (const auto &c : cases) {
+        const QJsonObject data{{QStringLiteral("title"), c.title}};
+        const QByteArray page = AtlasWriter::render(AtlasWriter::PanelPage, c.title, data);
+        const QByteArray text = c.text.toUtf8();
+        EXPECT_TRUE(page.contains("<title>" + text + "</title>")) << text.toHex().constData();
+        EXPECT_TRUE(page.contains("<h1 id=\"title\">" + text + "</h1>")) << text.toHex().constData();
+        EXPECT_FALSE(page.contains('\0'));
+        EXPECT_EQ(dataOf(page), data) << text.toHex().constData();
+    }
+}
+
 TEST(AtlasWriterTest, PolicyAllowsExactlyThePagesOwnScriptsAndStyle)
 {
     for (const AtlasWriter::Template kind : {AtlasWriter::PanelPage, AtlasWriter::IndexPage}) {
