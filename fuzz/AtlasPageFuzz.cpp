@@ -37,23 +37,19 @@ namespace
 {
 // Configuration directories with main parts, sectors and devices; the last
 // has names made to break out of a page.
-const char *const bases[] = {
-    "examples/ring",
-    "examples/lines",
-    "tests/fixtures/active-circle",
-    "tests/fixtures/active-straight",
-    "tests/fixtures/ctrl-sectors",
-    "tests/atlas/fixtures/hostile",
+const QStringList bases = {
+    QStringLiteral("examples/ring"),
+    QStringLiteral("examples/lines"),
+    QStringLiteral("tests/fixtures/active-circle"),
+    QStringLiteral("tests/fixtures/active-straight"),
+    QStringLiteral("tests/fixtures/ctrl-sectors"),
+    QStringLiteral("tests/atlas/fixtures/hostile"),
 };
-const char *const files[] = {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoCSurveyExtra.xml",
-                             "zoltGeoVacConfig.xml", "zoltGeoEqp.xml"};
-constexpr int baseCount = sizeof(bases) / sizeof(bases[0]);
-constexpr int fileCount = sizeof(files) / sizeof(files[0]);
-constexpr int choiceCount = baseCount * fileCount;
 // Every area of the lines example (seven main parts and the circular line);
 // a machine with more is not written, which keeps an input well under a second.
 constexpr int maxAreas = 8;
 
+const ZoltFuzz::ConfigChoices *choices = nullptr;
 const PanelColorTable *colors = nullptr;
 
 // What a browser makes of a page: the document as lines (doctype, each element
@@ -418,24 +414,13 @@ void checkIndex(const QString &path, const QList<AtlasSite::Area> &areas,
     }
 }
 
-QString choiceDir(int choice)
-{
-    return QDir::current().filePath(QStringLiteral("atlas/%1").arg(choice));
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     ZoltFuzz::startApplication(argc, argv); // fonts of the panel texts
     ZoltFuzz::enterScratchDir(argc, argv, {});
-    const QDir source(ZoltFuzz::sourceDir());
-    for (int choice = 0; choice < choiceCount; ++choice) {
-        const QDir base(source.filePath(QString::fromLatin1(bases[choice / fileCount])));
-        const QString dir = choiceDir(choice);
-        QDir().mkpath(dir);
-        for (const QString &name : base.entryList(QDir::Files))
-            QFile::copy(base.filePath(name), QDir(dir).filePath(name));
-    }
+    choices = new ZoltFuzz::ConfigChoices(QStringLiteral("atlas"), bases);
     colors = new PanelColorTable(PanelColorTable::builtin());
     for (const AtlasWriter::Template kind : {AtlasWriter::PanelPage, AtlasWriter::IndexPage}) {
         templates[kind] = parse(AtlasWriter::render(kind, QStringLiteral("t"), QJsonObject()));
@@ -450,13 +435,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const int choice = data[0] % choiceCount;
-    const QString dir = choiceDir(choice);
-    QFile file(QDir(dir).filePath(QString::fromLatin1(files[choice % fileCount])));
-    const QByteArray content = ZoltFuzz::bytes(data + 1, size - 1);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        ZoltFuzz::fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    file.close();
+    const QString dir = choices->write(data[0], ZoltFuzz::bytes(data + 1, size - 1));
 
     DataPool &pool = DataPool::getInstance();
     QStringList messages;
