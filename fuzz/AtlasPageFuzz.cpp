@@ -192,7 +192,7 @@ QString asGumboReads(QString text)
             (c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
             c = QChar::ReplacementCharacter;
     }
-    return QString::fromUcs4(codes.constData(), codes.size());
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(codes.constData()), codes.size());
 }
 
 // The title as the page's text carries it: HTML text has no NUL, nor UTF-8 a

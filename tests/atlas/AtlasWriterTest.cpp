@@ -93,12 +93,13 @@ TEST(AtlasWriterTest, TitleShowsWhatHtmlCannotCarryAsReplacementCharacter)
         QString title;
         QString text;
     } cases[] = {
-        {QString("a%1b").arg(nul), QString("a%1b").arg(replacement)},
-        {QString("a%1b").arg(high), QString("a%1b").arg(replacement)},
+        {QString("a") + nul + "b", QString("a") + replacement + "b"},
+        {QString("a") + high + "b", QString("a") + replacement + "b"},
         {QString("a") + low, QString("a") + replacement},
-        {QString("%1%2%3").arg(low, high, nul), QString(3, replacement)},
-        {QString("a%1%2<").arg(QChar(0xDBFF), QChar(0xDFFF)),
-         QString("a%1%2&lt;").arg(QChar(0xDBFF), QChar(0xDFFF))}, // a pair is one character
+        {QString(low) + high + nul, QString(3, replacement)},
+        // A pair is one character, kept.
+        {QString("a") + QChar(0xDBFF) + QChar(0xDFFF) + "<",
+         QString("a") + QChar(0xDBFF) + QChar(0xDFFF) + "&lt;"},
     };
     for (const auto &c : cases) {
         const QJsonObject data{{QStringLiteral("title"), c.title}};
