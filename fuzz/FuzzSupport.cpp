@@ -26,6 +26,10 @@ void quietMessages(QtMsgType type, const QMessageLogContext &, const QString &me
     }
 }
 
+// The files of a configuration directory, in the order of a choice's file index.
+const char *const configFiles[] = {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoCSurveyExtra.xml",
+                                   "zoltGeoVacConfig.xml", "zoltGeoEqp.xml"};
+
 // libFuzzer flags whose value is a path.
 const char *const pathFlags[] = {
     "-artifact_prefix=", "-exact_artifact_path=", "-dict=", "-merge_control_file=", "-features_dir="};
@@ -114,6 +118,30 @@ void keepLibrariesLoaded()
         if (!dlopen(QFile::encodeName(libDir.filePath(name)).constData(), RTLD_NOW | RTLD_NODELETE))
             fail(QStringLiteral("cannot load %1: %2").arg(name, QString::fromLocal8Bit(dlerror())));
     }
+}
+
+ConfigChoices::ConfigChoices(const QString &folder, const QStringList &bases)
+    : folder(QDir::current().filePath(folder)), baseCount(bases.size())
+{
+    static_assert(sizeof(configFiles) / sizeof(configFiles[0]) == fileCount, "one choice per file");
+    const QDir source(sourceDir());
+    for (int choice = 0; choice < count(); ++choice) {
+        const QDir base(source.filePath(bases.at(choice / fileCount)));
+        const QDir dir(QDir(this->folder).filePath(QString::number(choice)));
+        QDir().mkpath(dir.path());
+        for (const QString &name : base.entryList(QDir::Files))
+            QFile::copy(base.filePath(name), dir.filePath(name));
+    }
+}
+
+QString ConfigChoices::write(int choice, const QByteArray &content) const
+{
+    choice %= count();
+    const QString dir = QDir(folder).filePath(QString::number(choice));
+    QFile file(QDir(dir).filePath(QString::fromLatin1(configFiles[choice % fileCount])));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
+        fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
+    return dir;
 }
 
 void fail(const QString &message)

@@ -39,6 +39,27 @@ inline QByteArray bytes(const uint8_t *data, size_t size)
     return QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(size));
 }
 
+// Configuration directories of the source tree of which an input replaces
+// one file (the five a configuration may have): each choice of a directory
+// and a file has its own copy of the directory, made below the current
+// directory, so that the other files stay as shipped.
+class ConfigChoices
+{
+public:
+    // Copies each base (a path in the source tree) into folder/CHOICE for
+    // every file; choice = base index * 5 + file index.
+    ConfigChoices(const QString &folder, const QStringList &bases);
+    int count() const { return baseCount * fileCount; }
+    // Writes content over the file of the choice (taken modulo count()) and
+    // returns its directory.
+    QString write(int choice, const QByteArray &content) const;
+
+private:
+    static const int fileCount = 5;
+    QString folder;
+    int baseCount;
+};
+
 // Stops the run with a message: a property the target checks does not hold.
 [[noreturn]] void fail(const QString &message);
 } // namespace ZoltFuzz

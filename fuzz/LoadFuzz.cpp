@@ -10,34 +10,22 @@
 
 #include <DataPool.h>
 
-#include <QDir>
-#include <QFile>
-
 namespace
 {
 // Configuration directories of the source tree that inputs are placed in.
-const char *const bases[] = {
-    "examples/ring",
-    "examples/lines",
-    "tests/fixtures/active-circle",
-    "tests/fixtures/active-cycle",
-    "tests/fixtures/active-straight",
-    "tests/fixtures/passive-connected",
-    "tests/fixtures/passive-kyr",
-    "tests/fixtures/passive-straight",
-    "tests/fixtures/passive-survey-only",
+const QStringList bases = {
+    QStringLiteral("examples/ring"),
+    QStringLiteral("examples/lines"),
+    QStringLiteral("tests/fixtures/active-circle"),
+    QStringLiteral("tests/fixtures/active-cycle"),
+    QStringLiteral("tests/fixtures/active-straight"),
+    QStringLiteral("tests/fixtures/passive-connected"),
+    QStringLiteral("tests/fixtures/passive-kyr"),
+    QStringLiteral("tests/fixtures/passive-straight"),
+    QStringLiteral("tests/fixtures/passive-survey-only"),
 };
-const char *const files[] = {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoCSurveyExtra.xml",
-                             "zoltGeoVacConfig.xml", "zoltGeoEqp.xml"};
-constexpr int baseCount = sizeof(bases) / sizeof(bases[0]);
-constexpr int fileCount = sizeof(files) / sizeof(files[0]);
-constexpr int choiceCount = baseCount * fileCount;
 
-// Each choice has its own copy of its base, so the other files stay as shipped.
-QString choiceDir(int choice)
-{
-    return QDir::current().filePath(QStringLiteral("load/%1").arg(choice));
-}
+const ZoltFuzz::ConfigChoices *choices = nullptr;
 
 struct Load {
     int passive = 0;
@@ -65,14 +53,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     ZoltFuzz::startApplication(argc, argv);
     ZoltFuzz::enterScratchDir(argc, argv, {});
-    const QDir source(ZoltFuzz::sourceDir());
-    for (int choice = 0; choice < choiceCount; ++choice) {
-        const QDir base(source.filePath(QString::fromLatin1(bases[choice / fileCount])));
-        const QString dir = choiceDir(choice);
-        QDir().mkpath(dir);
-        for (const QString &name : base.entryList(QDir::Files))
-            QFile::copy(base.filePath(name), QDir(dir).filePath(name));
-    }
+    choices = new ZoltFuzz::ConfigChoices(QStringLiteral("load"), bases);
     return 0;
 }
 
@@ -80,14 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const int choice = (data[0] & 0x7f) % choiceCount;
     const bool surveyOnly = data[0] & 0x80;
-    const QString dir = choiceDir(choice);
-    QFile file(QDir(dir).filePath(QString::fromLatin1(files[choice % fileCount])));
-    const QByteArray content = ZoltFuzz::bytes(data + 1, size - 1);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        ZoltFuzz::fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    file.close();
+    const QString dir = choices->write(data[0] & 0x7f, ZoltFuzz::bytes(data + 1, size - 1));
 
     DataPool &pool = DataPool::getInstance();
     const QByteArray path = dir.toUtf8();

@@ -17,33 +17,24 @@
 #include <TextVar.h>
 
 #include <QDir>
-#include <QFile>
 
 namespace
 {
 // Configuration directories with main parts and sectors.
-const char *const bases[] = {
-    "examples/ring",
-    "examples/lines",
-    "tests/fixtures/active-circle",
-    "tests/fixtures/active-cycle",
-    "tests/fixtures/active-straight",
-    "tests/fixtures/ctrl-sectors",
+const QStringList bases = {
+    QStringLiteral("examples/ring"),
+    QStringLiteral("examples/lines"),
+    QStringLiteral("tests/fixtures/active-circle"),
+    QStringLiteral("tests/fixtures/active-cycle"),
+    QStringLiteral("tests/fixtures/active-straight"),
+    QStringLiteral("tests/fixtures/ctrl-sectors"),
 };
-const char *const files[] = {"zoltGeoConfig.xml", "zoltGeoSurvey.xml", "zoltGeoCSurveyExtra.xml",
-                             "zoltGeoVacConfig.xml", "zoltGeoEqp.xml"};
-constexpr int baseCount = sizeof(bases) / sizeof(bases[0]);
-constexpr int fileCount = sizeof(files) / sizeof(files[0]);
-constexpr int choiceCount = baseCount * fileCount;
 // Enough to meet every kind of main part of the examples, few enough to keep inputs fast.
 constexpr unsigned int maxMainParts = 4;
 
 CtrlSession *session = nullptr;
 
-QString choiceDir(int choice)
-{
-    return QDir::current().filePath(QStringLiteral("synoptic/%1").arg(choice));
-}
+const ZoltFuzz::ConfigChoices *choices = nullptr;
 
 // Builds one panel of the area the call sets, looks at all of it and reads it back.
 void buildPanel(const char *setArea, const QStringList &areaNames)
@@ -93,14 +84,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     ZoltFuzz::startApplication(argc, argv); // fonts of the panel texts
     ZoltFuzz::enterScratchDir(argc, argv, {});
     ZoltFuzz::keepLibrariesLoaded();
-    const QDir source(ZoltFuzz::sourceDir());
-    for (int choice = 0; choice < choiceCount; ++choice) {
-        const QDir base(source.filePath(QString::fromLatin1(bases[choice / fileCount])));
-        const QString dir = choiceDir(choice);
-        QDir().mkpath(dir);
-        for (const QString &name : base.entryList(QDir::Files))
-            QFile::copy(base.filePath(name), QDir(dir).filePath(name));
-    }
+    choices = new ZoltFuzz::ConfigChoices(QStringLiteral("synoptic"), bases);
     QDir().mkpath(QStringLiteral("panels"));
     session = new CtrlSession; // never deleted: the extension stays loaded
     QString error;
@@ -114,13 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1)
         return 0;
-    const int choice = data[0] % choiceCount;
-    const QString dir = choiceDir(choice);
-    QFile file(QDir(dir).filePath(QString::fromLatin1(files[choice % fileCount])));
-    const QByteArray content = ZoltFuzz::bytes(data + 1, size - 1);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size())
-        ZoltFuzz::fail(QStringLiteral("cannot write %1: %2").arg(file.fileName(), file.errorString()));
-    file.close();
+    const QString dir = choices->write(data[0], ZoltFuzz::bytes(data + 1, size - 1));
 
     DynVar info(DYNTEXT_VAR);
     if (session->callInt("ZoltEqpInitPassive", CtrlCall().val(dir).ref(info)) > 0 &&

@@ -24,6 +24,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace
 {
 class AtlasSiteTest : public ::testing::Test
@@ -78,6 +81,35 @@ TEST(AtlasWriterTest, DataSurvivesScriptElementAndComesBackUnchanged)
     EXPECT_EQ(page.count("</script>"), 3);
     EXPECT_TRUE(page.contains("<title>&lt;/script&gt;&lt;script&gt;alert(1)&lt;/script&gt;</title>"));
     EXPECT_EQ(page.count("{{"), 1); // the one in the data
+}
+
+// What HTML text cannot carry (NUL, which the parser drops or replaces, and a
+// lone surrogate, which UTF-8 cannot hold) shows as U+FFFD in the title and
+// the heading alike; the data keeps the name as it is.
+TEST(AtlasWriterTest, TitleShowsWhatHtmlCannotCarryAsReplacementCharacter)
+{
+    const QChar nul(0), high(0xD800), low(0xDC00), replacement(QChar::ReplacementCharacter);
+    const struct {
+        QString title;
+        QString text;
+    } cases[] = {
+        {QString("a") + nul + "b", QString("a") + replacement + "b"},
+        {QString("a") + high + "b", QString("a") + replacement + "b"},
+        {QString("a") + low, QString("a") + replacement},
+        {QString(low) + high + nul, QString(3, replacement)},
+        // A pair is one character, kept.
+        {QString("a") + QChar(0xDBFF) + QChar(0xDFFF) + "<",
+         QString("a") + QChar(0xDBFF) + QChar(0xDFFF) + "&lt;"},
+    };
+    for (const auto &c : cases) {
+        const QJsonObject data{{QStringLiteral("title"), c.title}};
+        const QByteArray page = AtlasWriter::render(AtlasWriter::PanelPage, c.title, data);
+        const QByteArray text = c.text.toUtf8();
+        EXPECT_TRUE(page.contains("<title>" + text + "</title>")) << text.toHex().constData();
+        EXPECT_TRUE(page.contains("<h1 id=\"title\">" + text + "</h1>")) << text.toHex().constData();
+        EXPECT_FALSE(page.contains('\0'));
+        EXPECT_EQ(dataOf(page), data) << text.toHex().constData();
+    }
 }
 
 TEST(AtlasWriterTest, PolicyAllowsExactlyThePagesOwnScriptsAndStyle)
@@ -152,6 +184,41 @@ TEST(AtlasWriterTest, FailedWriteLeavesNoPageAndNamesTheFile)
     EXPECT_FALSE(
         AtlasWriter::write(missing, AtlasWriter::IndexPage, QStringLiteral("t"), QJsonObject(), error));
     EXPECT_TRUE(error.contains(missing)) << error.toStdString();
+}
+
+// A disk that fills while the page is written (here a limit on the size of
+// the files this process writes): the earlier page of that name stays as it
+// was, no part of the new one is left beside it, and the error names the file.
+TEST(AtlasWriterTest, WriteThatFailsPartWayKeepsTheEarlierPage)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("XTY.html"));
+    const QJsonObject earlier{{QStringLiteral("v"), 1}};
+    QString error;
+    ASSERT_TRUE(AtlasWriter::write(target, AtlasWriter::PanelPage, QStringLiteral("t"), earlier, error))
+        << error.toStdString();
+    const QByteArray written = readAll(target);
+
+    // Half a page fits: the write stops in the middle of the file.
+    const QJsonObject later{{QStringLiteral("v"), 2}};
+    const rlim_t limit =
+        rlim_t(AtlasWriter::render(AtlasWriter::PanelPage, QStringLiteral("t"), later).size() / 2);
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const sighandler_t savedSignal = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+    rlimit small = saved;
+    small.rlim_cur = limit;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = AtlasWriter::write(target, AtlasWriter::PanelPage, QStringLiteral("t"), later, error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.startsWith(QString("cannot write %1: ").arg(target))) << error.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden),
+              QStringList{"XTY.html"});
+    EXPECT_EQ(readAll(target), written);
+    EXPECT_EQ(dataOf(readAll(target)), earlier);
 }
 
 TEST(AtlasDeviceTest, KindsFollowTheNatureAndTheSectorWidget)

@@ -72,6 +72,23 @@ QByteArray fill(const QByteArray &text, const QHash<QByteArray, QByteArray> &val
         from = close + 2;
     }
 }
+
+// The title as HTML text: a NUL, which the parser drops from the heading and
+// replaces in the title, and a lone surrogate, which UTF-8 cannot hold (Qt 5
+// writes '?', Qt 6 U+FFFD), both stand as U+FFFD, the same everywhere.
+// The data keeps the name as it is: JSON escapes carry both.
+QString htmlText(const QString &text)
+{
+    QString out = text;
+    for (int i = 0; i < out.size(); ++i) {
+        const QChar c = out.at(i);
+        if (c.isHighSurrogate() && i + 1 < out.size() && out.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (c.isNull() || c.isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out.toHtmlEscaped();
+}
 } // namespace
 
 QByteArray AtlasWriter::scriptJson(const QJsonObject &data)
@@ -122,7 +139,7 @@ QByteArray AtlasWriter::render(Template kind, const QString &title, const QJsonO
     const Parts &p = parts();
     QHash<QByteArray, QByteArray> values;
     values.insert("POLICY", policy(kind, data.contains(QStringLiteral("history"))));
-    values.insert("TITLE", title.toHtmlEscaped().toUtf8());
+    values.insert("TITLE", htmlText(title).toUtf8());
     values.insert("STYLE", p.style);
     values.insert("SCRIPT", p.script);
     values.insert("LIBRARY", p.library);
