@@ -9,9 +9,9 @@
 //                         1 000 cycles
 //   load_queries_scale1   the same on a generated scale-1 ring machine: 50 cycles
 //   synoptic_lines        a synoptic created, its area set to a main part of the
-//                         example (each in turn), built with the natures the area
-//                         holds, view areas swept across the panel's width,
-//                         released: 10 000 cycles
+//                         example (each in turn), its interlock names asked, built
+//                         with the natures the area holds, view areas swept across
+//                         the panel's width, released: 10 000 cycles
 //   synoptic_scale1       the same on the largest main part of a generated scale-1
 //                         machine of lines: 100 cycles
 //   archive               a state archive of 10 000 values created, fed, asked with
@@ -180,14 +180,12 @@ public:
             fail(QString("%1: %2").arg(what, errors.join(QLatin1String("; "))));
     }
 
-    // A call whose result must be expected (or, with atLeast, not below it)
-    // and whose exceptionInfo (when it has one) must stay empty.
-    int call(const char *function, CtrlCall &args, int expected, bool atLeast = false,
-             const DynVar *exceptionInfo = nullptr)
+    // A call that must succeed: every function answers a failure with a
+    // negative result, and those with an exceptionInfo (when given) fill it.
+    int call(const char *function, CtrlCall &args, const DynVar *exceptionInfo = nullptr)
     {
         const int rc = session.callInt(function, args);
-        const bool ok = atLeast ? rc >= expected : rc == expected;
-        if (!ok || (exceptionInfo && exceptionInfo->getNumberOfItems() != 0))
+        if (rc < 0 || (exceptionInfo && exceptionInfo->getNumberOfItems() != 0))
             fail(QString("%1 gave %2: %3")
                      .arg(QLatin1String(function), QString::number(rc),
                           exceptionInfo ? CtrlCall::messagesOf(*exceptionInfo).join(QLatin1String("; "))
@@ -208,11 +206,11 @@ public:
                           messages.join(QLatin1String("; "))));
     }
 
-    // What a reset must leave: no model, no synoptic instance.
+    // What a reset must leave: no model.
     void reset()
     {
         CtrlCall none;
-        call("ZoltReset", none, 0);
+        call("ZoltReset", none);
         const DataPool &pool = DataPool::getInstance();
         if (!pool.getLines().isEmpty() || !MainPart::getOrderedList().isEmpty() ||
             !Sector::getOrderedList().isEmpty())
@@ -224,10 +222,10 @@ public:
     QStringList devicesAt(const QStringList &sectors)
     {
         DynVar devices(DYNTEXT_VAR);
-        call("ZoltGetDevicesAtSectors", CtrlCall().val(sectors).ref(devices, "devices"), 0, true);
+        call("ZoltGetDevicesAtSectors", CtrlCall().val(sectors).ref(devices, "devices"));
         DynVar natures(DYNTEXT_VAR), counts(DYNINTEGER_VAR);
         call("ZoltGetDeviceNatureCountsAtSectors",
-             CtrlCall().val(sectors).ref(natures, "natures").ref(counts, "counts"), 0, true);
+             CtrlCall().val(sectors).ref(natures, "natures").ref(counts, "counts"));
         return CtrlCall::stringsOf(devices);
     }
 
@@ -235,18 +233,19 @@ public:
     {
         load(dir);
         DynVar mainPartsVar(DYNTEXT_VAR);
-        call("ZoltGetAllMainParts", CtrlCall().ref(mainPartsVar, "mainParts"), 1, true);
+        call("ZoltGetAllMainParts", CtrlCall().ref(mainPartsVar, "mainParts"));
         const QStringList mainParts = CtrlCall::stringsOf(mainPartsVar);
+        if (mainParts.isEmpty())
+            fail(QString("%1 has no main part").arg(dir));
         // As a panel of one main part asks: its sectors, their devices and natures.
         for (const QString &mainPart : mainParts) {
             DynVar sectors(DYNTEXT_VAR);
-            call("ZoltGetSectorsOfMainParts", CtrlCall().val(QStringList{mainPart}).ref(sectors, "sectors"), 0,
-                 true);
+            call("ZoltGetSectorsOfMainParts", CtrlCall().val(QStringList{mainPart}).ref(sectors, "sectors"));
             devicesAt(CtrlCall::stringsOf(sectors));
         }
         // And the whole machine: every device, each asked where it is.
         DynVar sectorsVar(DYNTEXT_VAR);
-        call("ZoltGetSectorsOfMainParts", CtrlCall().val(mainParts).ref(sectorsVar, "sectors"), 1, true);
+        call("ZoltGetSectorsOfMainParts", CtrlCall().val(mainParts).ref(sectorsVar, "sectors"));
         const QStringList devices = devicesAt(CtrlCall::stringsOf(sectorsVar));
         if (devices.isEmpty())
             fail(QString("%1 lists no device").arg(dir));
@@ -256,7 +255,7 @@ public:
             IntegerVar vac;
             BitVar isBorder;
             call("ZoltEqpLocation",
-                 CtrlCall().val(device).ref(partition, "surveyPartition").ref(coord, "coord"), 0);
+                 CtrlCall().val(device).ref(partition, "surveyPartition").ref(coord, "coord"));
             call("ZoltEqpSectorLocation",
                  CtrlCall()
                      .val(device)
@@ -266,7 +265,7 @@ public:
                      .ref(mainPart, "mainPart")
                      .ref(isBorder, "isBorder"),
                  0);
-            call("ZoltEqpAccessPointDistance", CtrlCall().val(device).ref(distance, "distance"), 0);
+            call("ZoltEqpAccessPointDistance", CtrlCall().val(device).ref(distance, "distance"));
         }
         reset();
         checkHandler(QString("queries of %1").arg(dir));
@@ -328,10 +327,15 @@ public:
     void synopticCycle(const QString &panels, const Area &area)
     {
         const int id = call("ZoltSynCreate",
-                            CtrlCall().val(panels).val(1).val(QStringLiteral("DejaVu Sans")).val(8).val(50), 1, true);
+                            CtrlCall().val(panels).val(1).val(QStringLiteral("DejaVu Sans")).val(8).val(50));
+        if (id <= 0)
+            fail(QStringLiteral("ZoltSynCreate gave no instance"));
         DynVar exc(DYNTEXT_VAR);
-        call("ZoltSynSetAreaMainPart", CtrlCall().val(id).val(area.mainPart).ref(exc, "exceptionInfo"), 0, false,
-             &exc);
+        call("ZoltSynSetAreaMainPart", CtrlCall().val(id).val(area.mainPart).ref(exc, "exceptionInfo"), &exc);
+        // An area that builds holds equipment, so it has an answer (0 names or more).
+        DynVar interlocks(DYNTEXT_VAR);
+        call("ZoltSynGetInterlockNames",
+             CtrlCall().val(id).ref(interlocks, "interlockNames").ref(exc, "exceptionInfo"), &exc);
         DynVar allTypes(DYNTEXT_VAR);
         TextVar panelFile;
         call("ZoltSynBuild",
@@ -342,7 +346,7 @@ public:
                  .ref(allTypes, "allTypeNames")
                  .ref(panelFile, "panelFileName")
                  .ref(exc, "exceptionInfo"),
-             0, false, &exc);
+             &exc);
         const Synoptic *syn = Synoptic::find(id);
         const int width = syn->getTotalWidth();
         const int height = syn->getTotalHeight();
@@ -360,7 +364,7 @@ public:
                      .val(height)
                      .ref(widgets, "widgetList")
                      .ref(exc, "exceptionInfo"),
-                 0, false, &exc);
+                 &exc);
             shown += int(widgets.getNumberOfItems());
             if (x + viewWidth >= width)
                 break;
@@ -369,9 +373,10 @@ public:
         if (shown == 0 && !area.natures.isEmpty())
             fail(QString("no device widget of %1 came into view").arg(area.mainPart));
         const QString file = QDir(panels).filePath(CtrlCall::fromLatin1(panelFile.getValue()));
-        call("ZoltSynRelease", CtrlCall().val(id).ref(exc, "exceptionInfo"), 0, false, &exc);
+        call("ZoltSynRelease", CtrlCall().val(id).ref(exc, "exceptionInfo"), &exc);
         if (!Synoptic::getIds().isEmpty() || QFile::exists(file))
-            fail(QString("ZoltSynRelease left the synoptic of %1 or its panel file behind").arg(area.mainPart));
+            fail(QString("ZoltSynRelease left the synoptic of %1 or its panel file behind")
+                     .arg(area.mainPart));
         checkHandler(QString("synoptic of %1").arg(area.mainPart));
     }
 
@@ -399,14 +404,18 @@ public:
         std::mt19937 rng(unsigned(cycle) + 1);
         // Every archive of the earlier cycles was deleted: the next gets the first id.
         CtrlCall none;
-        const int id = call("ZoltStateArchiveCreate", none, 1);
+        const int id = call("ZoltStateArchiveCreate", none);
+        if (id != 1)
+            fail(
+                QString("ZoltStateArchiveCreate gave id %1: an archive of an earlier cycle is left").arg(id));
         DynVar exc(DYNTEXT_VAR);
         QStringList dps;
         std::vector<qint64> allTimes;
         for (int d = 0; d < archiveDps; ++d) {
             const bool valve = d % 2 == 0;
-            const QString dp = QString("%1.SOAK.%2").arg(valve ? QLatin1String("VVS") : QLatin1String("VGP"),
-                                                         QString::number(d / 2));
+            const QString dp =
+                QString("%1.SOAK.%2")
+                    .arg(valve ? QLatin1String("VVS") : QLatin1String("VGP"), QString::number(d / 2));
             dps.append(dp);
             const QStringList dpes = valve ? QStringList{".RR1", ".RR2"} : QStringList{".PR", ".ST"};
             for (const QString &dpe : dpes) {
@@ -419,15 +428,15 @@ public:
                     times->append(ArchiveCsv::newTime(t));
                 }
                 call("ZoltStateArchiveSetValues",
-                     CtrlCall().val(id).val(dp).val(dpe).val(values).val(times).ref(exc, "exceptionInfo"), 0,
-                     false, &exc);
+                     CtrlCall().val(id).val(dp).val(dpe).val(values).val(times).ref(exc, "exceptionInfo"),
+                     &exc);
             }
         }
-        call("ZoltStateArchiveProcess", CtrlCall().val(id).ref(exc, "exceptionInfo"), 0, false, &exc);
+        call("ZoltStateArchiveProcess", CtrlCall().val(id).ref(exc, "exceptionInfo"), &exc);
 
         DynVar table(DYNTIME_VAR);
-        call("ZoltStateArchiveGetAllTs", CtrlCall().val(id).ref(table, "times").ref(exc, "exceptionInfo"), 0,
-             false, &exc);
+        call("ZoltStateArchiveGetAllTs", CtrlCall().val(id).ref(table, "times").ref(exc, "exceptionInfo"),
+             &exc);
         std::sort(allTimes.begin(), allTimes.end());
         allTimes.erase(std::unique(allTimes.begin(), allTimes.end()), allTimes.end());
         if (table.getNumberOfItems() != allTimes.size())
@@ -446,16 +455,24 @@ public:
                          .ref(names, "dsDpes")
                          .ref(values, "daValues")
                          .ref(exc, "exceptionInfo"),
-                     0, true, &exc);
+                     &exc);
                 TimeVar previous, next;
                 call("ZoltStateArchiveGetPreviousTs",
-                     CtrlCall().val(id).val(dp).val(ArchiveCsv::newTime(at)).ref(previous, "prevTs").ref(exc,
-                                                                                                        "exceptionInfo"),
-                     0, true, &exc);
+                     CtrlCall()
+                         .val(id)
+                         .val(dp)
+                         .val(ArchiveCsv::newTime(at))
+                         .ref(previous, "prevTs")
+                         .ref(exc, "exceptionInfo"),
+                     &exc);
                 call("ZoltStateArchiveGetNextTs",
-                     CtrlCall().val(id).val(dp).val(ArchiveCsv::newTime(at)).ref(next, "nextTs").ref(exc,
-                                                                                                    "exceptionInfo"),
-                     0, true, &exc);
+                     CtrlCall()
+                         .val(id)
+                         .val(dp)
+                         .val(ArchiveCsv::newTime(at))
+                         .ref(next, "nextTs")
+                         .ref(exc, "exceptionInfo"),
+                     &exc);
                 IntegerVar prevIdx, nextIdx;
                 call("ZoltStateArchiveNeighbourIndexes",
                      CtrlCall()
@@ -465,10 +482,10 @@ public:
                          .ref(prevIdx, "prevIdx")
                          .ref(nextIdx, "nextIdx")
                          .ref(exc, "exceptionInfo"),
-                     0, true, &exc);
+                     &exc);
             }
         }
-        call("ZoltStateArchiveDelete", CtrlCall().val(id).ref(exc, "exceptionInfo"), 0, false, &exc);
+        call("ZoltStateArchiveDelete", CtrlCall().val(id).ref(exc, "exceptionInfo"), &exc);
         checkHandler(QStringLiteral("state archive"));
     }
 
@@ -497,8 +514,10 @@ public:
         if (!atlas.write(site, colors, errors, unknownColors))
             fail(QString("atlas of %1: %2").arg(dir, errors.join(QLatin1String("; "))));
         if (!unknownColors.isEmpty())
-            fail(QString("atlas of %1: unknown colours %2").arg(dir, unknownColors.join(QLatin1String(", "))));
-        if (!QFile::exists(QDir(site).filePath(QStringLiteral("index.html"))) || !QDir(site).removeRecursively())
+            fail(
+                QString("atlas of %1: unknown colours %2").arg(dir, unknownColors.join(QLatin1String(", "))));
+        if (!QFile::exists(QDir(site).filePath(QStringLiteral("index.html"))) ||
+            !QDir(site).removeRecursively())
             fail(QString("the atlas in %1 is not there to remove").arg(site));
         reset();
         checkHandler(QString("atlas of %1").arg(dir));
@@ -528,8 +547,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     zoltSetUpOffscreenFont();
 
-    const QStringList phases{"load_queries_lines", "load_queries_scale1", "synoptic_lines",
-                             "synoptic_scale1",    "archive",             "atlas_lines"};
+    const QStringList phases{
+        "load_queries_lines", "load_queries_scale1", "synoptic_lines", "synoptic_scale1", "archive",
+        "atlas_lines"};
     double fraction = 1;
     bool twice = false;
     QStringList only;
