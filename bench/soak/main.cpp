@@ -279,14 +279,17 @@ public:
         QStringList natures;
     };
 
-    // The main parts of the loaded model that have a synoptic, each with the
-    // natures its area holds (found by one build, as the atlas finds them).
-    std::vector<Area> synopticAreas(const QString &panels)
+    // The main parts of the loaded model (all, or the one named) that have a
+    // synoptic, each with the natures its area holds (found by one build, as
+    // the atlas finds them).
+    static std::vector<Area> synopticAreas(const QString &panels, const QString &only = QString())
     {
         std::vector<Area> areas;
         const int id = Synoptic::create(panels, 1, QStringLiteral("DejaVu Sans"), 8, 50);
         Synoptic *syn = Synoptic::find(id);
         for (MainPart *mainPart : MainPart::getOrderedList()) {
+            if (!only.isEmpty() && mainPart->getName() != only)
+                continue;
             syn->setAreaMainPart(mainPart);
             QSet<QString> natures;
             QStringList errors;
@@ -604,7 +607,7 @@ int main(int argc, char **argv)
     if (wanted("synoptic_lines")) {
         // The model stays loaded while panels open and close on it.
         soak.load(lines);
-        const std::vector<Soak::Area> areas = soak.synopticAreas(panels);
+        const std::vector<Soak::Area> areas = Soak::synopticAreas(panels);
         if (areas.empty())
             fail(QString("no main part of %1 has a synoptic").arg(lines));
         phase("synoptic_lines", count(10000),
@@ -615,13 +618,10 @@ int main(int argc, char **argv)
         const QString machine = generate(GenConfigOptions::Lines, tmp.filePath(QStringLiteral("lines1")));
         soak.load(machine);
         const QString largest = Soak::largestMainPart();
-        Soak::Area area{largest, {}};
-        for (const Soak::Area &a : soak.synopticAreas(panels)) {
-            if (a.mainPart == largest)
-                area = a;
-        }
-        if (area.natures.isEmpty())
+        const std::vector<Soak::Area> areas = Soak::synopticAreas(panels, largest);
+        if (areas.empty() || areas.front().natures.isEmpty())
             fail(QString("the largest main part %1 of the scale-1 machine has no synoptic").arg(largest));
+        const Soak::Area area = areas.front();
         phase("synoptic_scale1", count(100), [&](int) { soak.synopticCycle(panels, area); });
         soak.reset();
     }
