@@ -29,8 +29,9 @@
 // CPU time of the process: the atlas reads panel files back on worker threads,
 // and on a shared machine elapsed time mostly measures the other jobs.
 //
-//   bench-soak --fraction F  every count times F, at least 2 cycles a phase: the
-//                            short run the tests make (under the sanitizers in CI)
+//   bench-soak --fraction F  every count times F (up to 100), at least 2 cycles a
+//                            phase: 0.01 is the short run the tests make (under the
+//                            sanitizers in CI), 10 a longer soak
 //   bench-soak --only PHASE  that phase alone (repeatable)
 //   bench-soak --trim        malloc_trim(0) before each reading of the resident
 //                            size: what the allocator keeps cached, left out
@@ -561,7 +562,7 @@ int main(int argc, char **argv)
         bool ok = true;
         if (args[i] == QLatin1String("--fraction") && i + 1 < args.size()) {
             fraction = args[++i].toDouble(&ok);
-            ok = ok && fraction > 0 && fraction <= 1;
+            ok = ok && fraction > 0 && fraction <= 100;
         } else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) {
             only.append(args[++i]);
             ok = phases.contains(only.last());
@@ -574,7 +575,7 @@ int main(int argc, char **argv)
         }
         if (!ok) {
             err << "usage: bench-soak [--fraction F] [--only PHASE]... [--trim] [--twice]\n"
-                   "  F in (0, 1]; phases: "
+                   "  F in (0, 100]; phases: "
                 << phases.join(QLatin1String(", ")) << "\n";
             return 2;
         }
