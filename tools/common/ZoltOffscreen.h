@@ -8,11 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #ifdef QT_GUI_LIB
 #include <QFont>
 #include <QGuiApplication>
 #endif
+
+#include <memory>
 
 // Call before the application object is made. Acts only when QT_QPA_PLATFORM
 // is "offscreen"; any other platform is left alone.
@@ -33,6 +36,21 @@ inline void zoltSetUpOffscreenPlatform()
     }
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
 #endif
+}
+
+// Call before the application object is made. Qt wants a private runtime
+// directory and warns on every run without one, as on a fresh machine or in a
+// container: the program gets one of its own, which lives as long as what this
+// returns (null when XDG_RUNTIME_DIR is set).
+inline std::unique_ptr<QTemporaryDir> zoltSetUpRuntimeDir()
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        dir.reset(new QTemporaryDir);
+        if (dir->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir->path()));
+    }
+    return dir;
 }
 
 #ifdef QT_GUI_LIB

@@ -70,15 +70,7 @@ int main(int argc, char **argv)
     // gone (a stale DISPLAY) would otherwise abort every command.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     zoltSetUpOffscreenPlatform();
-    // Qt wants a private runtime directory and warns on every run without
-    // one, as on a fresh machine or in a container: give it one of our own
-    // for the run.
-    std::unique_ptr<QTemporaryDir> runtimeDir;
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        runtimeDir.reset(new QTemporaryDir);
-        if (runtimeDir->isValid())
-            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir->path()));
-    }
+    const std::unique_ptr<QTemporaryDir> runtimeDir = zoltSetUpRuntimeDir();
     QApplication app(argc, argv);
     zoltSetUpOffscreenFont();
     QStringList args = app.arguments();
