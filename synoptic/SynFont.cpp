@@ -72,10 +72,11 @@ QString panelText(const QFont &font, int weight)
     // weight for a negative one, as Qt 5 keeps it).
     const QChar comma(QLatin1Char(','));
     QString text = font.family() + comma + QString::number(font.pointSizeF()) + comma +
-                   QString::number(font.pixelSize()) + comma + QString::number(int(font.styleHint())) + comma +
-                   QString::number(weight < 0 ? 50 : weight) + comma + QString::number(int(font.style())) + comma +
-                   QString::number(int(font.underline())) + comma + QString::number(int(font.strikeOut())) +
-                   comma + QString::number(int(font.fixedPitch())) + comma + QLatin1Char('0');
+                   QString::number(font.pixelSize()) + comma + QString::number(int(font.styleHint())) +
+                   comma + QString::number(weight < 0 ? 50 : weight) + comma +
+                   QString::number(int(font.style())) + comma + QString::number(int(font.underline())) +
+                   comma + QString::number(int(font.strikeOut())) + comma +
+                   QString::number(int(font.fixedPitch())) + comma + QLatin1Char('0');
     if (!font.styleName().isEmpty())
         text += comma + font.styleName();
     return text;

@@ -1,6 +1,5 @@
 #include "SynXmlPainter_p.h"
 
-
 const QString SynXmlPainter::colorPanelBg = QStringLiteral("vacSynPanelBg");
 const QString SynXmlPainter::colorPipe = QStringLiteral("vacSynPipe");
 const QString SynXmlPainter::colorRedPipe = QStringLiteral("vacSynRedPipe");
@@ -215,8 +214,8 @@ void SynXmlPainter::drawLine(int x1, int y1, int x2, int y2, const QString &colo
     writer.writeEndElement(); // shape
 }
 
-void SynXmlPainter::drawText(int x, int y, const QString &text, const QString &fontText, const QString &colour,
-                             int height)
+void SynXmlPainter::drawText(int x, int y, const QString &text, const QString &fontText,
+                             const QString &colour, int height)
 {
     ++serial;
     const QString serialText = QString::number(serial);

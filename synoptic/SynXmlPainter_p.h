@@ -31,7 +31,8 @@ public:
     void drawLine(int x1, int y1, int x2, int y2, const QString &colour, int width);
     // (x, y) is the lower left corner of the text.
     // fontText: the font as the panel describes it (SynFont::panelText).
-    void drawText(int x, int y, const QString &text, const QString &fontText, const QString &colour, int height);
+    void drawText(int x, int y, const QString &text, const QString &fontText, const QString &colour,
+                  int height);
     // Ends the panel and the document and closes the file. False when anything
     // written since open did not reach the file (disk full, device error).
     bool finish();

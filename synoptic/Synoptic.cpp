@@ -99,7 +99,8 @@ int Synoptic::create(const QString &outPanelPath, int panelUiNumber, const QStri
     SynopticRegistry &reg = registry();
     const QFont font = SynFont::make(fontFamilyName, fontSize, fontWeight);
     const int id = ++reg.lastId;
-    reg.instances.insert(id, new Synoptic(id, outPanelPath, panelUiNumber, font, SynFont::panelText(font, fontWeight)));
+    reg.instances.insert(
+        id, new Synoptic(id, outPanelPath, panelUiNumber, font, SynFont::panelText(font, fontWeight)));
     return id;
 }
 

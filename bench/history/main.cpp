@@ -87,7 +87,12 @@ int main(int argc, char **argv)
     const qint64 bytes = AtlasWriter::scriptJson(history).size();
     QSet<QString> onPage;
     for (const QJsonValue &d : history.value("devices").toArray())
-        onPage.insert(data.value("devices").toArray().at(d.toArray().at(0).toInt()).toObject().value("name").toString());
+        onPage.insert(data.value("devices")
+                          .toArray()
+                          .at(d.toArray().at(0).toInt())
+                          .toObject()
+                          .value("name")
+                          .toString());
     QFile csv(tmp.filePath("m1/history.csv"));
     if (!csv.open(QIODevice::ReadOnly))
         fail("no history.csv");

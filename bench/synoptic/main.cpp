@@ -16,9 +16,9 @@
 #include "GenConfig.h"
 
 #include <BeamLine.h>
+#include <BeamLineEqpIterator.h>
 #include <DataPool.h>
 #include <Eqp.h>
-#include <BeamLineEqpIterator.h>
 #include <MainPart.h>
 #include <Sector.h>
 #include <SectorPart.h>

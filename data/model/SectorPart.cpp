@@ -14,11 +14,20 @@ SectorPart::SectorPart()
 
 SectorPart::~SectorPart() = default;
 
-int SectorPart::getStartPartIdx() const { return line ? line->getPartIdx(startPart) : -1; }
+int SectorPart::getStartPartIdx() const
+{
+    return line ? line->getPartIdx(startPart) : -1;
+}
 
-int SectorPart::getEndPartIdx() const { return line ? line->getPartIdx(endPart) : -1; }
+int SectorPart::getEndPartIdx() const
+{
+    return line ? line->getPartIdx(endPart) : -1;
+}
 
-bool SectorPart::isOnHiddenLine() const { return line && line->isHidden(); }
+bool SectorPart::isOnHiddenLine() const
+{
+    return line && line->isHidden();
+}
 
 void SectorPart::clear(bool keepLine)
 {
@@ -30,7 +39,8 @@ void SectorPart::clear(bool keepLine)
     circleClose = onOrphanLine = false;
 }
 
-namespace {
+namespace
+{
 // Index of the item in its part, using the index the name dictionary stored
 // when it is still valid and searching the part otherwise.
 int indexInPart(const BeamLinePart *part, const Eqp *item)

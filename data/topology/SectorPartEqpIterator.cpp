@@ -36,6 +36,12 @@ Eqp *SectorPartEqpIterator::next()
     return currentPart->getEqpAt(currentIdx);
 }
 
-Eqp *SectorPartEqpIterator::current() const { return currentPart ? currentPart->getEqpAt(currentIdx) : nullptr; }
+Eqp *SectorPartEqpIterator::current() const
+{
+    return currentPart ? currentPart->getEqpAt(currentIdx) : nullptr;
+}
 
-bool SectorPartEqpIterator::isPartReverse() const { return currentPart && currentPart->isReverse(); }
+bool SectorPartEqpIterator::isPartReverse() const
+{
+    return currentPart && currentPart->isReverse();
+}

@@ -31,9 +31,10 @@ TEST(AtlasStatesTest, ValuesMasksColoursAndQuotedTexts)
 {
     AtlasStates table;
     QString error;
-    ASSERT_TRUE(table.parse("# a comment\n\nnature A B\nelement .S\nstate 0x10/0x30 \"half open\" vacSynPanelBg\n"
-                            "state true on #00ff00\nstate 7 seven #0000ff\n",
-                            "t", PanelColorTable::builtin(), error))
+    ASSERT_TRUE(
+        table.parse("# a comment\n\nnature A B\nelement .S\nstate 0x10/0x30 \"half open\" vacSynPanelBg\n"
+                    "state true on #00ff00\nstate 7 seven #0000ff\n",
+                    "t", PanelColorTable::builtin(), error))
         << error.toStdString();
     const AtlasStates::Rule *r = table.ruleOf("B");
     ASSERT_NE(r, nullptr);
@@ -59,17 +60,21 @@ TEST(AtlasStatesTest, ABadTableIsOneMessageNamingItsLine)
         {"nature A\nelement .S\nstate 1 on nocolour\n",
          "t:3: unknown colour 'nocolour' (a name of the panel colour table or #rrggbb)"},
         {"nature A\nelement .S\nstate 0x1ffffffff on #000000\n",
-         "t:3: invalid value '0x1ffffffff' (a number from 0 to 0xffffffff, true or false, and an optional /MASK)"},
+         "t:3: invalid value '0x1ffffffff' (a number from 0 to 0xffffffff, true or false, and an optional "
+         "/MASK)"},
         {"nature A\nelement .S\nstate 0x30/0x10 on #000000\n",
          "t:3: the value 0x30/0x10 has bits outside its mask: no value matches"},
-        {"nature A\nelement .S\nscale log 1=#000000 1=#ffffff\n", "t:3: the rule 1=#ffffff does not follow a lower value"},
-        {"nature A\nelement .S\nscale log 1=#000000\n", "t:3: expected: scale log|linear VALUE=COLOUR VALUE=COLOUR..."},
+        {"nature A\nelement .S\nscale log 1=#000000 1=#ffffff\n",
+         "t:3: the rule 1=#ffffff does not follow a lower value"},
+        {"nature A\nelement .S\nscale log 1=#000000\n",
+         "t:3: expected: scale log|linear VALUE=COLOUR VALUE=COLOUR..."},
         {"nature A\nelement .S\nstate 1 on #000000\nscale linear 0=#000000 1=#ffffff\n",
          "t:4: a block has states or a scale, not both"},
         {"nature A\nelement .S\nnature B\nelement .T\nstate 1 on #000000\n",
          "t:1: the block of A has neither states nor a scale"},
         {"nature A A\nelement .S\nstate 1 on #000000\n", "t:1: nature A is named twice"},
-        {"nature A\nelement .S\nstate 1 on #000000\nnature B A\n", "t:4: nature A is already in the block of line 1"},
+        {"nature A\nelement .S\nstate 1 on #000000\nnature B A\n",
+         "t:4: nature A is already in the block of line 1"},
         {"nature A\nelement .S\nstate 1 \"on #000000\n", "t:3: a quote is not closed"},
         {"nature A\nelement .S\nstates 1 on #000000\n",
          "t:3: unknown line 'states' (nature, element, state, otherwise or scale)"},

@@ -1,9 +1,9 @@
 // The atlas writer and site without a browser: the page's data as the
 // script reads it, its policy, its file names, failed writes, the symbol
 // kinds, and the pages of the examples against the synoptics they draw.
-#include "AtlasPageData.h"
 #include "AtlasWriter.h"
 #include "AtlasDevice.h"
+#include "AtlasPageData.h"
 #include "AtlasSite.h"
 #include "PanelColorTable.h"
 #include "PanelDocument.h"

@@ -351,9 +351,9 @@ TEST_F(DataPoolTest, LoadsAndResetsFromManyThreadsNeverOverlap)
                      (refusals.contains(errors.first()) ||
                       (op == 1 && errors.first() == QLatin1String("Beam lines data are not initialized"))));
                 if (!fine)
-                    seen[t].wrong.append(QString("%1 -> %2 %3")
-                                             .arg(op == 0 ? "passive" : "active", QString::number(r),
-                                                  errors.join(" | ")));
+                    seen[t].wrong.append(
+                        QString("%1 -> %2 %3")
+                            .arg(op == 0 ? "passive" : "active", QString::number(r), errors.join(" | ")));
             }
         });
     }

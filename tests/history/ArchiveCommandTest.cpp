@@ -141,12 +141,14 @@ TEST(ArchiveCommand, ExponentFormsAreFloatsAndChangedTextsAreWarned)
     EXPECT_EQ(values[".C"], -150);
     EXPECT_EQ(values[".D"], 7);
     EXPECT_EQ(values[".E"], 0);
-    const QString why = "(an archive keeps true, false and numbers, and reads a text as a whole number of its "
-                        "digits or as 0)\n";
-    EXPECT_EQ(r.err, QString("zolt archive: warning: %1:5: the text \"-5\" of P .E is kept as 0, and 1 more "
-                             "value of it kept otherwise than written %2zolt archive: warning: %1:7: the empty "
-                             "text of P .F is left out %2")
-                         .arg(path, why));
+    const QString why =
+        "(an archive keeps true, false and numbers, and reads a text as a whole number of its "
+        "digits or as 0)\n";
+    EXPECT_EQ(r.err,
+              QString("zolt archive: warning: %1:5: the text \"-5\" of P .E is kept as 0, and 1 more "
+                      "value of it kept otherwise than written %2zolt archive: warning: %1:7: the empty "
+                      "text of P .F is left out %2")
+                  .arg(path, why));
 
     for (const char *bad : {"1e", "e5", "1.5e", "1e5.0"}) {
         write(QByteArray("P,.A,2026-03-02T10:00:00.000,") + bad + "\n");

@@ -17,10 +17,10 @@ struct WeightCase {
 };
 
 const WeightCase weightCases[] = {
-    {0, QFont::Thin},       {12, QFont::ExtraLight}, {25, QFont::Light},  {50, QFont::Normal},
-    {57, QFont::Medium},    {63, QFont::DemiBold},   {75, QFont::Bold},   {81, QFont::ExtraBold},
-    {87, QFont::Black},     {6, QFont::Thin},        {7, QFont::ExtraLight}, {44, QFont::Normal},
-    {37, QFont::Light},     {38, QFont::Normal},     {69, QFont::DemiBold}, {99, QFont::Black},
+    {0, QFont::Thin},    {12, QFont::ExtraLight}, {25, QFont::Light},     {50, QFont::Normal},
+    {57, QFont::Medium}, {63, QFont::DemiBold},   {75, QFont::Bold},      {81, QFont::ExtraBold},
+    {87, QFont::Black},  {6, QFont::Thin},        {7, QFont::ExtraLight}, {44, QFont::Normal},
+    {37, QFont::Light},  {38, QFont::Normal},     {69, QFont::DemiBold},  {99, QFont::Black},
     {150, QFont::Black},
 };
 

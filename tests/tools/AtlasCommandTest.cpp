@@ -243,13 +243,16 @@ TEST(AtlasCommandTest, HistoryFailsWholeOrIsReplayed)
                  "2026-03-02T10:00:00.500)\n")
              .arg(badCsv),
          1},
-        {{"--archive", goodCsv, "--states", write("states.txt", "nature VVS\nelement .RR1\nstate 0x10/0x30 "
-                                                               "closed nocolour\n")},
-         QString("zolt atlas: %1:3: unknown colour 'nocolour' (a name of the panel colour table or #rrggbb)\n")
+        {{"--archive", goodCsv, "--states",
+          write("states.txt", "nature VVS\nelement .RR1\nstate 0x10/0x30 "
+                              "closed nocolour\n")},
+         QString(
+             "zolt atlas: %1:3: unknown colour 'nocolour' (a name of the panel colour table or #rrggbb)\n")
              .arg(tmp.filePath("states.txt")),
          1},
-        {{"--archive", goodCsv, "--states", write("scale.txt", "nature VGP\nelement .PR\nscale log 0=#000000 "
-                                                              "1=#ffffff\n")},
+        {{"--archive", goodCsv, "--states",
+          write("scale.txt", "nature VGP\nelement .PR\nscale log 0=#000000 "
+                             "1=#ffffff\n")},
          QString("zolt atlas: %1:3: the rule 0=#000000 of a logarithmic scale is not above 0\n")
              .arg(tmp.filePath("scale.txt")),
          1},
@@ -259,7 +262,8 @@ TEST(AtlasCommandTest, HistoryFailsWholeOrIsReplayed)
         {{"--states", tmp.filePath("states.txt")}, QString(), 2},
     };
     for (const auto &c : cases) {
-        const QStringList args = QStringList{"atlas", examples + "/lines", "--out", tmp.filePath("site")} + c.extra;
+        const QStringList args =
+            QStringList{"atlas", examples + "/lines", "--out", tmp.filePath("site")} + c.extra;
         const ToolRun run = runZolt(args);
         EXPECT_EQ(run.status, c.status) << describe(args, run);
         if (!c.error.isEmpty()) {
@@ -279,7 +283,12 @@ TEST(AtlasCommandTest, HistoryFailsWholeOrIsReplayed)
         const QJsonObject data = dataOf(tmp.filePath(page));
         QStringList names;
         for (const QJsonValue &d : data.value("history").toObject().value("devices").toArray())
-            names.append(data.value("devices").toArray().at(d.toArray().at(0).toInt()).toObject().value("name").toString());
+            names.append(data.value("devices")
+                             .toArray()
+                             .at(d.toArray().at(0).toInt())
+                             .toObject()
+                             .value("name")
+                             .toString());
         return names;
     };
     EXPECT_EQ(historyDevices("site/XT.html"), QStringList({"VVS.XT.10"}));

@@ -367,8 +367,8 @@ TEST(SynopticCommandTest, PageWithHistory)
 {
     QTemporaryDir tmp;
     const QString csv = examples + "/archive/lines-history.csv";
-    const QStringList args{"synoptic", examples + "/lines", "--main-part", "XTY", "--out", tmp.path(),
-                           "--html", tmp.filePath("xty.html"), "--archive", csv};
+    const QStringList args{"synoptic", examples + "/lines",      "--main-part", "XTY", "--out", tmp.path(),
+                           "--html",   tmp.filePath("xty.html"), "--archive",   csv};
     const ToolRun run = runZolt(args);
     ASSERT_EQ(run.status, 0) << describe(args, run);
     const QJsonObject page = dataOf(readAll(tmp.filePath("xty.html")));
@@ -377,7 +377,12 @@ TEST(SynopticCommandTest, PageWithHistory)
     EXPECT_EQ(history.value("count").toInt(), 20);
     QStringList names;
     for (const QJsonValue &d : history.value("devices").toArray())
-        names.append(page.value("devices").toArray().at(d.toArray().at(0).toInt()).toObject().value("name").toString());
+        names.append(page.value("devices")
+                         .toArray()
+                         .at(d.toArray().at(0).toInt())
+                         .toObject()
+                         .value("name")
+                         .toString());
     names.sort();
     EXPECT_EQ(names, QStringList({"VGP.XTY.3", "VGP.XTYL.12", "VGP.XTYU.9", "VGR.XTYL.12", "VVS.XTY.11.B",
                                   "VVS.XTY.6.R", "VVS.XTYL.3", "VVS.XTYU.5"}));

@@ -132,7 +132,8 @@ TEST(ZoltValueColorConverterTest, Declarations)
                                              "int getRules(dyn_float &dfValues, dyn_string &dsColors)"}));
     QList<ExternType> types;
     EXPECT_TRUE(ewo.signalInterface("mouseDoubleClick", types));
-    EXPECT_EQ(types, (QList<ExternType>{ExternType(QMetaType::Int), ExternType(QMetaType::Int), ExternType(QMetaType::Int)}));
+    EXPECT_EQ(types, (QList<ExternType>{ExternType(QMetaType::Int), ExternType(QMetaType::Int),
+                                        ExternType(QMetaType::Int)}));
     EXPECT_FALSE(ewo.signalInterface("mouseUp", types));
 
     const struct {
@@ -141,7 +142,10 @@ TEST(ZoltValueColorConverterTest, Declarations)
         ExternType returnType;
         QList<ExternType> argumentTypes;
     } cases[] = {
-        {"addRule", true, ExternType(QMetaType::Bool), {ExternType(QMetaType::Double), ExternType(QMetaType::QColor)}},
+        {"addRule",
+         true,
+         ExternType(QMetaType::Bool),
+         {ExternType(QMetaType::Double), ExternType(QMetaType::QColor)}},
         {"convert", true, ExternType(QMetaType::QColor), {ExternType(QMetaType::Double)}},
         {"Convert", false, ExternType(QMetaType::User), {ExternType(QMetaType::QChar)}},
         {"getRules", false, ExternType(QMetaType::User), {ExternType(QMetaType::QChar)}},

@@ -117,8 +117,9 @@ QJsonObject AtlasHistory::toJson(const QList<AtlasDevice> &devices,
                 list.append(QJsonArray{double(s.bits), double(s.mask), s.text, colorIndex(s.color)});
             o.insert(QStringLiteral("states"), list);
             o.insert(QStringLiteral("otherwise"),
-                     rule.hasOtherwise ? QJsonValue(QJsonArray{rule.otherwise.text, colorIndex(rule.otherwise.color)})
-                                       : QJsonValue());
+                     rule.hasOtherwise
+                         ? QJsonValue(QJsonArray{rule.otherwise.text, colorIndex(rule.otherwise.color)})
+                         : QJsonValue());
         }
         ruleList.append(o);
     }

@@ -58,7 +58,8 @@ public:
 
     // The history of the page's devices (those with a data point of the
     // archive); colorIndex puts a colour in the page's palette.
-    QJsonObject toJson(const QList<AtlasDevice> &devices, const std::function<int(const QColor &)> &colorIndex) const;
+    QJsonObject toJson(const QList<AtlasDevice> &devices,
+                       const std::function<int(const QColor &)> &colorIndex) const;
 
     // Unsigned numbers as text, five bits a character (URL-safe base-64
     // digits, the sixth bit saying that more follow): compact in a page.

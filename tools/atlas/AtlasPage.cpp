@@ -7,8 +7,8 @@
 #include "EqpWidget.h"
 #include "SynFont_p.h"
 #include "SynWidgetPlacement.h"
-#include "ZoltTextHeights.h"
 #include "Synoptic.h"
+#include "ZoltTextHeights.h"
 
 #include <QFont>
 #include <QFontInfo>

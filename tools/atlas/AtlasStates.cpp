@@ -46,8 +46,9 @@ bool parseUnsigned(const QString &text, quint32 &value)
     if (!form.match(text).hasMatch())
         return false;
     bool ok = false;
-    const qulonglong v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toULongLong(&ok, 16)
-                                                                                   : text.toULongLong(&ok, 10);
+    const qulonglong v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                             ? text.mid(2).toULongLong(&ok, 16)
+                             : text.toULongLong(&ok, 10);
     if (!ok || v > 0xffffffffull)
         return false;
     value = quint32(v);
@@ -73,8 +74,9 @@ bool AtlasStates::load(const QString &fileName, const PanelColorTable &colors, Q
 
 bool AtlasStates::loadOrBuiltin(const QString &fileName, const PanelColorTable &colors, QString &error)
 {
-    return fileName.isEmpty() ? parse(builtinText(), QStringLiteral("the built-in state table"), colors, error)
-                              : load(fileName, colors, error);
+    return fileName.isEmpty()
+               ? parse(builtinText(), QStringLiteral("the built-in state table"), colors, error)
+               : load(fileName, colors, error);
 }
 
 const AtlasStates::Rule *AtlasStates::ruleOf(const QString &nature) const
@@ -172,7 +174,8 @@ bool AtlasStates::parse(const QByteArray &content, const QString &fileName, cons
                                        "and an optional /MASK)")
                                    .arg(words[1]));
                 if ((s.bits & ~s.mask) != 0)
-                    return bad(QString("the value %1 has bits outside its mask: no value matches").arg(words[1]));
+                    return bad(
+                        QString("the value %1 has bits outside its mask: no value matches").arg(words[1]));
             }
             s.text = words[otherwise ? 1 : 2];
             if (!color(words.last(), s.color))

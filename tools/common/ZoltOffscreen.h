@@ -24,8 +24,9 @@ inline void zoltSetUpOffscreenPlatform()
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
         return;
-    const QByteArray config = "{\"screens\": [{\"name\": \"offscreen\", \"x\": 0, \"y\": 0, \"width\": 800, "
-                              "\"height\": 600, \"logicalDpi\": 100, \"logicalBaseDpi\": 100, \"dpr\": 1}]}\n";
+    const QByteArray config =
+        "{\"screens\": [{\"name\": \"offscreen\", \"x\": 0, \"y\": 0, \"width\": 800, "
+        "\"height\": 600, \"logicalDpi\": 100, \"logicalBaseDpi\": 100, \"dpr\": 1}]}\n";
     // One file for every run, replaced whole (a rename) when it is not as above.
     const QString path = QDir::temp().filePath(QStringLiteral("zolt-offscreen-qt6.json"));
     QFile existing(path);

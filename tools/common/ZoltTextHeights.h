@@ -36,7 +36,8 @@ class ZoltTextMetrics
 {
 public:
     explicit ZoltTextMetrics(const QFont &font, QPaintDevice *device = nullptr)
-        : metrics(device ? QFontMetrics(font, device) : QFontMetrics(font)), heights(zoltTextHeights(font, device))
+        : metrics(device ? QFontMetrics(font, device) : QFontMetrics(font)),
+          heights(zoltTextHeights(font, device))
     {
     }
     QRect boundingRect(const QString &text) const
@@ -48,7 +49,10 @@ public:
         return QRect(box.left(), -heights.ascent, box.width(), heights.height());
 #endif
     }
-    int descent() const { return heights.descent; }
+    int descent() const
+    {
+        return heights.descent;
+    }
 
 private:
     QFontMetrics metrics;

@@ -30,12 +30,24 @@ constexpr double maxCoordinate = 10000000.0;
 
 // The properties this reader uses; a panel file holds many more, which are
 // skipped without building their text (most of a generated file's bytes).
-enum Property { SizeProp, BackColorProp, ForeColorProp, LineTypeProp, FillTypeProp, LocationProp,
-                StartProp, EndProp, FontProp, TextProp, ToolTipTextProp, PropertyCount };
+enum Property {
+    SizeProp,
+    BackColorProp,
+    ForeColorProp,
+    LineTypeProp,
+    FillTypeProp,
+    LocationProp,
+    StartProp,
+    EndProp,
+    FontProp,
+    TextProp,
+    ToolTipTextProp,
+    PropertyCount
+};
 
-const char *const propertyNames[PropertyCount] = {"Size",     "BackColor", "ForeColor", "LineType",
-                                                 "FillType", "Location",  "Start",     "End",
-                                                 "Font",     "Text",      "ToolTipText"};
+const char *const propertyNames[PropertyCount] = {"Size",     "BackColor", "ForeColor",  "LineType",
+                                                  "FillType", "Location",  "Start",      "End",
+                                                  "Font",     "Text",      "ToolTipText"};
 
 int propertyOf(QStringView name)
 {
@@ -149,7 +161,8 @@ public:
     {
         const QLatin1String name(propertyNames[p]);
         if (!properties.has(p)) {
-            error = QString("shape %1 (line %2) has no %3").arg(shape.name, QString::number(shape.lineNumber), name);
+            error = QString("shape %1 (line %2) has no %3")
+                        .arg(shape.name, QString::number(shape.lineNumber), name);
             return false;
         }
         if (!parsePair(properties.value(p), a, b)) {

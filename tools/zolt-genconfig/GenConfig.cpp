@@ -60,9 +60,9 @@ std::string historyCsv(const Machine &m, qint64 changes, quint64 seed)
         const QDateTime at = QDateTime::fromMSecsSinceEpoch(now, Qt::UTC);
         const QDate d = at.date();
         const QTime h = at.time();
-        std::snprintf(line, sizeof line, "%s,%s,%04d-%02d-%02dT%02d:%02d:%02d.%03d,%s\n", t.device->name.c_str(),
-                      t.valve ? ".RR1" : ".PR", d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second(),
-                      h.msec(), value);
+        std::snprintf(line, sizeof line, "%s,%s,%04d-%02d-%02dT%02d:%02d:%02d.%03d,%s\n",
+                      t.device->name.c_str(), t.valve ? ".RR1" : ".PR", d.year(), d.month(), d.day(),
+                      h.hour(), h.minute(), h.second(), h.msec(), value);
         out += line;
     };
     char value[32];
@@ -135,7 +135,8 @@ bool GenConfig::parseArgs(const QStringList &args, GenConfigOptions *options, bo
             inlineValue = true;
         }
         if (name != QLatin1String("--format") && name != QLatin1String("--scale") &&
-            name != QLatin1String("--seed") && name != QLatin1String("--out") && name != QLatin1String("--history")) {
+            name != QLatin1String("--seed") && name != QLatin1String("--out") &&
+            name != QLatin1String("--history")) {
             *error = QStringLiteral("unknown argument '%1'").arg(arg);
             return false;
         }

@@ -40,6 +40,7 @@ int main(int argc, char **argv)
                     QString::number(summary.mainParts), QString::number(summary.bytes), options.outDir);
     if (summary.historyChanges > 0)
         out << QStringLiteral("history: %1 value changes in %2\n")
-                   .arg(QString::number(summary.historyChanges), QDir(options.outDir).filePath("history.csv"));
+                   .arg(QString::number(summary.historyChanges),
+                        QDir(options.outDir).filePath("history.csv"));
     return 0;
 }

@@ -67,7 +67,8 @@ int printAllTimes(CtrlSession &session, int id)
     out << "{\n  \"count\": " << times.getNumberOfItems() << ",\n  \"times\": [";
     for (unsigned int i = 1; i <= times.getNumberOfItems(); ++i) {
         out << (i > 1 ? ",\n    " : "\n    ")
-            << CtrlSession::jsonString(ArchiveCsv::formatTime(ArchiveCsv::toMSecs(*static_cast<const TimeVar *>(times.getAt(i)))));
+            << CtrlSession::jsonString(ArchiveCsv::formatTime(
+                   ArchiveCsv::toMSecs(*static_cast<const TimeVar *>(times.getAt(i)))));
     }
     out << (times.getNumberOfItems() ? "\n  ]\n}\n" : "]\n}\n");
     return 0;
@@ -79,9 +80,12 @@ int printState(CtrlSession &session, int id, const QString &dp, qint64 at)
 {
     DynVar exceptionInfo(DYNTEXT_VAR);
     auto neighbour = [&](const char *function, TimeVar &found) {
-        return session.callInt(
-            function,
-            CtrlCall().val(id).val(dp).val(ArchiveCsv::newTime(at)).ref(found, "ts").ref(exceptionInfo, "exceptionInfo"));
+        return session.callInt(function, CtrlCall()
+                                             .val(id)
+                                             .val(dp)
+                                             .val(ArchiveCsv::newTime(at))
+                                             .ref(found, "ts")
+                                             .ref(exceptionInfo, "exceptionInfo"));
     };
     TimeVar prevTs, nextTs;
     const int hasPrev = neighbour("ZoltStateArchiveGetPreviousTs", prevTs);
@@ -134,7 +138,8 @@ int printState(CtrlSession &session, int id, const QString &dp, qint64 at)
         if (found <= 0)
             return QString("null");
         return QString("{\"time\": %1, \"index\": %2}")
-            .arg(CtrlSession::jsonString(ArchiveCsv::formatTime(ArchiveCsv::toMSecs(ts))), QString::number(idx.getValue()));
+            .arg(CtrlSession::jsonString(ArchiveCsv::formatTime(ArchiveCsv::toMSecs(ts))),
+                 QString::number(idx.getValue()));
     };
     out << ",\n  \"previous\": " << neighbourJson(hasPrev, prevTs, prevIdx)
         << ",\n  \"next\": " << neighbourJson(hasNext, nextTs, nextIdx) << "\n}\n";

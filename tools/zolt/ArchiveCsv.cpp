@@ -256,7 +256,6 @@ bool ArchiveCsv::read(const QString &fileName, QStringList &errors)
     return errors.isEmpty();
 }
 
-
 QStringList ArchiveCsv::warnings() const
 {
     QStringList out;
@@ -303,13 +302,15 @@ int ArchiveCsv::feed(CtrlSession &session, QStringList &skipped, QString &error)
         }
         // A value the archive cannot keep is skipped, as in a script; the rest is fed.
         for (const CtrlSession::HandlerError &e : session.takeErrors()) {
-            skipped.append(QString("%1: a value of %2 %3 is skipped: %4 (an archive keeps true, false, numbers "
-                                   "and texts that are not empty)")
-                               .arg(e.location, s.dp, s.dpe, e.message));
+            skipped.append(
+                QString("%1: a value of %2 %3 is skipped: %4 (an archive keeps true, false, numbers "
+                        "and texts that are not empty)")
+                    .arg(e.location, s.dp, s.dpe, e.message));
         }
     }
     session.getThread().setLocation(CtrlCall::latin1(path));
-    if (session.callInt("ZoltStateArchiveProcess", CtrlCall().val(id).ref(exceptionInfo, "exceptionInfo")) != 0) {
+    if (session.callInt("ZoltStateArchiveProcess", CtrlCall().val(id).ref(exceptionInfo, "exceptionInfo")) !=
+        0) {
         error = CtrlCall::messagesOf(exceptionInfo).join("; ");
         return -1;
     }

@@ -118,8 +118,8 @@ bool loadArchiveHistory(CtrlSession &session, const QString &csvPath, const Atla
 
     DynVar exceptionInfo(DYNTEXT_VAR);
     DynVar all(DYNTIME_VAR);
-    if (session.callInt("ZoltStateArchiveGetAllTs", CtrlCall().val(id).ref(all, "times").ref(exceptionInfo,
-                                                                                                "exceptionInfo")) != 0) {
+    if (session.callInt("ZoltStateArchiveGetAllTs",
+                        CtrlCall().val(id).ref(all, "times").ref(exceptionInfo, "exceptionInfo")) != 0) {
         error = CtrlCall::messagesOf(exceptionInfo).join("; ");
         return false;
     }
@@ -147,12 +147,13 @@ bool loadArchiveHistory(CtrlSession &session, const QString &csvPath, const Atla
         QHash<QString, int> elementIndex;
         for (;;) {
             TimeVar next;
-            const int found = session.callInt("ZoltStateArchiveGetNextTs", CtrlCall()
-                                                                               .val(id)
-                                                                               .val(dp)
-                                                                               .val(ArchiveCsv::newTime(at))
-                                                                               .ref(next, "ts")
-                                                                               .ref(exceptionInfo, "exceptionInfo"));
+            const int found =
+                session.callInt("ZoltStateArchiveGetNextTs", CtrlCall()
+                                                                 .val(id)
+                                                                 .val(dp)
+                                                                 .val(ArchiveCsv::newTime(at))
+                                                                 .ref(next, "ts")
+                                                                 .ref(exceptionInfo, "exceptionInfo"));
             if (found < 0) {
                 error = CtrlCall::messagesOf(exceptionInfo).join("; ");
                 return false;

@@ -29,11 +29,11 @@ namespace
 {
 int atlas(const QStringList &args);
 
-const ZoltCommand
-    command("atlas", "write the atlas of a configuration: static pages of its synoptics",
-            "atlas DIR --out SITE [--archive FILE.csv [--states FILE]] [--colors FILE] [--font FAMILY,SIZE,WEIGHT] "
-            "[--progress] [--json]",
-            "zolt atlas examples/lines --out /tmp/atlas && xdg-open /tmp/atlas/index.html", atlas);
+const ZoltCommand command(
+    "atlas", "write the atlas of a configuration: static pages of its synoptics",
+    "atlas DIR --out SITE [--archive FILE.csv [--states FILE]] [--colors FILE] [--font FAMILY,SIZE,WEIGHT] "
+    "[--progress] [--json]",
+    "zolt atlas examples/lines --out /tmp/atlas && xdg-open /tmp/atlas/index.html", atlas);
 
 const char *const usageText =
     "usage: zolt atlas DIR --out SITE [options]\n"
@@ -91,7 +91,10 @@ QString parseArguments(const QStringList &args, Options &o)
             if (a == "--out" || a == "--colors" || a == "--archive" || a == "--states") {
                 if (v.isEmpty())
                     return QString("%1 needs a name").arg(a);
-                (a == "--out" ? o.outDir : a == "--colors" ? o.colors : a == "--archive" ? o.archive : o.states) = v;
+                (a == "--out"       ? o.outDir
+                 : a == "--colors"  ? o.colors
+                 : a == "--archive" ? o.archive
+                                    : o.states) = v;
             } else if (a == "--font") {
                 const QStringList parts = v.split(',');
                 bool sizeOk = false, weightOk = false;
@@ -269,8 +272,8 @@ int atlas(const QStringList &args)
     // The history is read and fed in full before any page is written: a bad
     // line of it and nothing is.
     AtlasHistory history;
-    if (!o.archive.isEmpty() && !loadArchiveHistory(session, o.archive, states, history, report.warnings,
-                                                    report.problem))
+    if (!o.archive.isEmpty() &&
+        !loadArchiveHistory(session, o.archive, states, history, report.warnings, report.problem))
         return finish(o, report);
 
     AtlasSite site(AtlasSite::stamp(o.dir));

@@ -45,7 +45,8 @@ const ZoltCommand command("synoptic",
                           "build the synoptic panel of a main part or sector range and preview it",
                           "synoptic DIR (--main-part NAME | --sectors FIRST LAST) [--types NATURE,...] "
                           "[--alternative] [--font FAMILY,SIZE,WEIGHT] [--out DIR] [--view X,Y,W,H] "
-                          "[--png FILE] [--svg FILE] [--html FILE [--archive FILE.csv [--states FILE]]] [--colors FILE] [--scale F] "
+                          "[--png FILE] [--svg FILE] [--html FILE [--archive FILE.csv [--states FILE]]] "
+                          "[--colors FILE] [--scale F] "
                           "[--json]",
                           "zolt synoptic examples/lines --main-part XT --png xt.png", synoptic);
 
