@@ -2,6 +2,7 @@
 #include "ValueAxis.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -128,6 +129,20 @@ TEST(ValueAxisTest, LinearStepsAndLabels)
         EXPECT_EQ(axis.height(), std::max(highest + 5, metrics().boundingRect(c.exponent).height())) << c.max;
         EXPECT_EQ(axis.width(), 400);
     }
+}
+
+// Labels are measured as Qt 5 measures a line (ascent and descent each rounded
+// up), so the bar leaves them the same room whichever Qt the plug-in runs on.
+TEST(ValueAxisTest, LabelLinesAreMeasuredAsQt5Does)
+{
+    const QFontMetricsF exact(QApplication::font());
+    const int ascent = int(std::ceil(exact.ascent()));
+    const int line = ascent + int(std::ceil(exact.descent()));
+    const QRect box = metrics().boundingRect("100");
+    EXPECT_EQ(box.top(), -ascent);
+    EXPECT_EQ(box.height(), line);
+    Axis a(0, 100, 400, true);
+    EXPECT_EQ(a.axis.height(), line + 5);
 }
 
 TEST(ValueAxisTest, LinearWithoutLabelsAndVertical)
