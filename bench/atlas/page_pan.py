@@ -9,10 +9,11 @@ Each page is opened at its opening zoom; then every animation frame pans the
 view sideways by one wheel step of STEP screen pixels (a brisk touchpad
 swipe; the same gesture on every page), from the panel's left end towards
 its right end, turning back at each end, for at least FRAMES frames and at
-least until it has crossed the panel once. The pages take turns, ROUNDS
-times, so that a slow spell of a shared machine falls on all of them alike.
-Prints one line per page: "PAGE median_ms frames distance_px", over all its
-rounds.
+least until it has crossed the panel once. The pan is cut into ROUNDS parts
+and the pages take turns part by part, each part starting where the one
+before it ended, so that a slow spell of a shared machine falls on all the
+pages alike. Prints one line per page: "PAGE median_ms frames distance_px",
+over all its parts.
 """
 import shutil
 import statistics
@@ -29,23 +30,39 @@ FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-
          '--disable-background-networking', '--disable-component-update', '--disable-sync',
          '--disable-dev-shm-usage', '--window-size=1280,800',
          '--disable-frame-rate-limit', '--disable-gpu-vsync']
-FRAMES = 400
+FRAMES = 1200
 STEP = 100
-ROUNDS = 3
+ROUNDS = 6
+WARM = 30
 
 # Pans by wheel events sent to the view, one a frame, arguments[1] screen
-# pixels each, for arguments[0] frames and, when arguments[2] is true, until
-# the panel is crossed once at the opening zoom; resolves with the intervals
-# between frames and the distance covered.
+# pixels each: the whole pan is arguments[0] frames and, when arguments[2] is
+# true, long enough to cross the panel once at the opening zoom; this call
+# runs its part arguments[3] of arguments[4], first moving at once to where
+# that part starts. Resolves with the intervals between frames and the
+# distance covered.
 PAN = r'''
 const done = arguments[arguments.length - 1], step = arguments[1];
+const part = arguments[3], parts = arguments[4];
 const view = document.getElementById('view');
 const panel = JSON.parse(document.getElementById('atlas-data').textContent).size[0];
 const k = d3.zoomTransform(view).k;
-const frames = arguments[2] ? Math.max(arguments[0], Math.ceil((panel * k - view.clientWidth) / step) + 1)
-                            : arguments[0];
+const total = arguments[2] ? Math.max(arguments[0], Math.ceil((panel * k - view.clientWidth) / step) + 1)
+                           : arguments[0];
+const frames = Math.ceil(total / parts);
 let dir = 1, last = null, n = 0, covered = 0;
 const intervals = [];
+function pan() {
+    const before = d3.zoomTransform(view).x;
+    view.dispatchEvent(new WheelEvent('wheel', {deltaX: dir * step, deltaMode: 0, bubbles: true,
+                                                cancelable: true}));
+    const moved = Math.abs(d3.zoomTransform(view).x - before);
+    if (moved < step / 2)
+        dir = -dir;
+    return moved;
+}
+for (let i = 0; i < part * frames; ++i)
+    pan();
 function frame(now) {
     if (last !== null)
         intervals.push(now - last);
@@ -54,13 +71,7 @@ function frame(now) {
         done([intervals, covered]);
         return;
     }
-    const before = d3.zoomTransform(view).x;
-    view.dispatchEvent(new WheelEvent('wheel', {deltaX: dir * step, deltaMode: 0, bubbles: true,
-                                                cancelable: true}));
-    const moved = Math.abs(d3.zoomTransform(view).x - before);
-    covered += moved;
-    if (moved < step / 2)
-        dir = -dir;
+    covered += pan();
     requestAnimationFrame(frame);
 }
 requestAnimationFrame(frame);
@@ -79,14 +90,14 @@ def main():
         pages = sys.argv[1:]
         intervals = {page: [] for page in pages}
         covered = {page: 0 for page in pages}
-        for _ in range(ROUNDS):
+        for part in range(ROUNDS):
             for page in pages:
                 driver.get('file://' + quote(page))
                 WebDriverWait(driver, 60).until(
                     lambda d: d.execute_script('return document.readyState') == 'complete')
                 # A first pass warms the caches and the script's compiled code.
-                driver.execute_async_script(PAN, 60, STEP, False)
-                frames, distance = driver.execute_async_script(PAN, FRAMES, STEP, True)
+                driver.execute_async_script(PAN, WARM, STEP, False, 0, 1)
+                frames, distance = driver.execute_async_script(PAN, FRAMES, STEP, True, part, ROUNDS)
                 intervals[page] += frames
                 covered[page] += distance
         for page in pages:

@@ -139,6 +139,19 @@ class AtlasBrowserTest(unittest.TestCase):
             found.append((name, int(x), int(y)))
         return sorted(found)
 
+    def drawn_fill(self, name):
+        """The colour drawn inside the symbol of the device's first widget
+        (a point of a valve's left triangle), at the next frame."""
+        return self.driver.execute_async_script(
+            "const done = arguments[1], data = JSON.parse(document.getElementById('atlas-data').textContent);"
+            "const d = data.devices.findIndex(x => x.name === arguments[0]), w = data.widgets.find(x => x[0] === d);"
+            "requestAnimationFrame(() => requestAnimationFrame(() => {"
+            "  const t = d3.zoomTransform(document.getElementById('view')), r = devicePixelRatio;"
+            "  const x = Math.round((t.x + t.k * (w[5] + w[7] * 0.25)) * r), y = Math.round((t.y + t.k * (w[6] + w[8] * 0.5)) * r);"
+            "  const p = document.getElementById('panel').getContext('2d').getImageData(x, y, 1, 1).data;"
+            "  done('#' + Array.from(p.slice(0, 3), v => v.toString(16).padStart(2, '0')).join(''));"
+            "}));", name)
+
     def card_fields(self):
         return dict(self.browser.js(
             "const c = document.querySelector('[data-card]'); if (!c) return [];"
@@ -609,6 +622,8 @@ class AtlasBrowserTest(unittest.TestCase):
         for _ in range(5):
             self.driver.find_element(By.ID, 't-next').click()
             own.append(self.history_state()[0])
+            # What is drawn follows the step, not a drawing kept from before it.
+            self.assertEqual(self.drawn_fill('VVS.XTY.6.R'), self.history_state()[1]['VVS.XTY.6.R'][1] or '#ffffff')
         self.assertEqual(own, ['2026-03-02T10:00:06.000Z', '2026-03-02T10:00:07.250Z', '2026-03-02T10:00:25.000Z',
                                '2026-03-02T10:00:26.500Z', '2026-03-02T10:00:26.500Z'])
         # The address names the moment and the device.

@@ -444,7 +444,7 @@
         var maxFontPx = data.fonts.reduce(function (m, f) { return Math.max(m, f.px); }, 0) || 11;
         // Zoom at which the panel's texts can be read.
         var kLegible = 8 / maxFontPx;
-        var view = byId('view'), canvas = byId('panel'), ctx = canvas.getContext('2d');
+        var view = byId('view'), canvas = byId('panel'), ctx = canvas.getContext('2d', {alpha: false});
         var layer = byId('layer'), overview = byId('overview');
         var card = byId('card'), tip = byId('tip'), notice = byId('notice');
         var viewSel = d3.select(view);
@@ -551,8 +551,9 @@
             zoom.scaleExtent([Math.min(kFit, kLegible) / 2, Math.max(20, kLegible * 4)]);
         }
 
-        // Canvas of the panel's shapes, redrawn once a frame from the shapes
-        // that meet the view.
+        // Canvas of the panel, redrawn once a frame (see draw). Opaque: the
+        // view's own colour is painted around the panel, so that nothing
+        // under the canvas has to be blended with it.
         var drawPending = false;
         function requestDraw() {
             if (!drawPending) {
@@ -619,21 +620,101 @@
             }
         }
 
+        // At a steady zoom the drawing is kept in tiles of TILE canvas pixels
+        // laid from the panel's origin, so that a pan draws only the tiles
+        // that come into view: panning a long, dense line then costs about
+        // what panning a short one does. A tile holds the shapes and the
+        // widgets' symbols; a symbol lies inside the rectangle the view rule
+        // tests, so a symbol in view is always that of a widget shown. Names
+        // are drawn each frame, for the widgets shown only.
+        var TILE = 512, VIEW_COLOR = getComputedStyle(view).backgroundColor;
+        var tiles = new Map(), spare = [], tileFraction = null, lastK = NaN;
+        var tileEpoch = 0, drawnEpoch = 0; // the epoch changes whenever the symbols' colours do
+        // The panel's content over the rectangle [x0, x1] x [y0, y1] of panel
+        // pixels, on a context whose transform maps the panel to it at k
+        // canvas pixels a panel pixel.
+        function drawContent(c, x0, y0, x1, y1, k) {
+            c.save();
+            c.setTransform(1, 0, 0, 1, 0, 0);
+            c.fillStyle = VIEW_COLOR;
+            c.fillRect(0, 0, c.canvas.width, c.canvas.height);
+            c.restore();
+            c.fillStyle = colors[data.background];
+            c.fillRect(0, 0, PW, PH);
+            c.lineCap = 'butt';
+            var list = shapeGrid.query(x0, y0, x1, y1, shapes.length), pen = new Pen(c);
+            var cssK = k / (window.devicePixelRatio || 1);
+            for (var n = 0; n < list.length; ++n)
+                drawShape(c, pen, shapes[list[n]], cssK, LEGIBLE_PX);
+            list = widgetGrid.query(x0, y0, x1, y1, widgets.length);
+            for (n = 0; n < list.length; ++n)
+                drawSymbolOf(c, list[n]);
+        }
+        // Tile (i, j) for a panel at k canvas pixels a panel pixel, its
+        // origin fx, fy past a canvas pixel's corner.
+        function drawTile(k, fx, fy, i, j) {
+            var tile = spare.pop();
+            if (!tile) {
+                tile = document.createElement('canvas');
+                tile.width = TILE;
+                tile.height = TILE;
+            }
+            var c = tile.getContext('2d', {alpha: false});
+            c.setTransform(k, 0, 0, k, fx - i * TILE, fy - j * TILE);
+            // With room for what reaches past its box: a stroke, a ring.
+            var m = 4;
+            drawContent(c, (i * TILE - fx) / k - m, (j * TILE - fy) / k - m,
+                        ((i + 1) * TILE - fx) / k + m, ((j + 1) * TILE - fy) / k + m, k);
+            return tile;
+        }
+
         function draw() {
             drawPending = false;
             var t = transform, dpr = window.devicePixelRatio || 1;
-            ctx.setTransform(1, 0, 0, 1, 0, 0);
-            ctx.clearRect(0, 0, canvas.width, canvas.height);
-            ctx.setTransform(dpr * t.k, 0, 0, dpr * t.k, dpr * t.x, dpr * t.y);
-            ctx.fillStyle = colors[data.background];
-            ctx.fillRect(0, 0, PW, PH);
-            ctx.lineCap = 'butt';
-            var r = viewRect();
-            var list = shapeGrid.query(r[0], r[1], r[0] + r[2], r[1] + r[3], shapes.length);
-            var pen = new Pen(ctx);
-            for (var i = 0; i < list.length; ++i)
-                drawShape(ctx, pen, shapes[list[i]], t.k, LEGIBLE_PX);
-            drawWidgets(ctx, t.k);
+            var k = t.k * dpr, ox = t.x * dpr, oy = t.y * dpr;
+            // While the zoom or the states change, the view is drawn
+            // directly; the tiles are made again at the next pan.
+            var direct = k !== lastK || tileEpoch !== drawnEpoch;
+            if (direct) {
+                lastK = k;
+                drawnEpoch = tileEpoch;
+                tiles.forEach(function (tile) {
+                    if (spare.length < 16)
+                        spare.push(tile);
+                });
+                tiles.clear();
+                tileFraction = null;
+                ctx.setTransform(k, 0, 0, k, ox, oy);
+                var r = viewRect();
+                drawContent(ctx, r[0], r[1], r[0] + r[2], r[1] + r[3], k);
+            } else {
+                // The panel's origin lies the same fraction of a pixel past a
+                // pixel's corner in every tile; a pan by a fraction of a pixel
+                // moves the drawing by the nearest whole pixel instead (by at
+                // most half a pixel) rather than drawing every tile anew.
+                if (!tileFraction)
+                    tileFraction = [ox - Math.floor(ox), oy - Math.floor(oy)];
+                var fx = tileFraction[0], fy = tileFraction[1];
+                var gx = Math.round(ox - fx), gy = Math.round(oy - fy);
+                var i0 = Math.floor(-gx / TILE), i1 = Math.floor((canvas.width - 1 - gx) / TILE);
+                var j0 = Math.floor(-gy / TILE), j1 = Math.floor((canvas.height - 1 - gy) / TILE);
+                var inView = new Map();
+                ctx.setTransform(1, 0, 0, 1, 0, 0);
+                for (var j = j0; j <= j1; ++j) {
+                    for (var i = i0; i <= i1; ++i) {
+                        var name = i + ',' + j, tile = tiles.get(name) || drawTile(k, fx, fy, i, j);
+                        inView.set(name, tile);
+                        ctx.drawImage(tile, gx + i * TILE, gy + j * TILE);
+                    }
+                }
+                tiles.forEach(function (tile, name) {
+                    if (!inView.has(name) && spare.length < 16)
+                        spare.push(tile);
+                });
+                tiles = inView;
+                ctx.setTransform(k, 0, 0, k, gx + fx, gy + fy);
+            }
+            drawNames(ctx, t.k);
             drawOverviewFrame();
         }
 
@@ -802,22 +883,23 @@
                 e.removeAttribute('data-state-color');
         }
 
-        // The symbols of the widgets that have an element, and their names
-        // when they can be read.
-        function drawWidgets(c, k) {
-            shown.forEach(function (e, i) {
-                var w = widgets[i], state = hist ? hist.stateOf(w[0]) : null;
-                c.save();
-                c.translate(w[5], w[6]);
-                drawSymbol(c, devices[w[0]].kind, w[7], w[8], colors[w[12]], w[11], state && state.color);
-                // What changed at the current step is ringed.
-                if (hist && hist.changedNow(w[0])) {
-                    c.strokeStyle = '#ff7a00';
-                    c.lineWidth = 2;
-                    c.strokeRect(-3, -3, w[7] + 6, w[8] + 6);
-                }
-                c.restore();
-            });
+        // A widget's symbol in its state at the page's time, ringed when that
+        // changed at the current step.
+        function drawSymbolOf(c, i) {
+            var w = widgets[i], state = hist ? hist.stateOf(w[0]) : null;
+            c.save();
+            c.translate(w[5], w[6]);
+            drawSymbol(c, devices[w[0]].kind, w[7], w[8], colors[w[12]], w[11], state && state.color);
+            if (hist && hist.changedNow(w[0])) {
+                c.strokeStyle = '#ff7a00';
+                c.lineWidth = 2;
+                c.strokeRect(-3, -3, w[7] + 6, w[8] + 6);
+            }
+            c.restore();
+        }
+
+        // The names of the widgets shown, when they can be read.
+        function drawNames(c, k) {
             // Names are 7 px on lines of 8: they wait until they are clearly legible.
             if (8 * k < LEGIBLE_PX + 2)
                 return;
@@ -1148,6 +1230,7 @@
             if (!card.hidden && selected >= 0)
                 openCard(selected);
             showTime();
+            ++tileEpoch;
             requestDraw();
             setHash();
         }
