@@ -661,8 +661,9 @@
             }
             var c = tile.getContext('2d', {alpha: false});
             c.setTransform(k, 0, 0, k, fx - i * TILE, fy - j * TILE);
-            // With room for what reaches past its box: a stroke, a ring.
-            var m = 4;
+            // With room for what reaches past its box: a stroke, a ring, and
+            // the smoothing of a thin line seen from afar.
+            var m = Math.max(4, 2 / k);
             drawContent(c, (i * TILE - fx) / k - m, (j * TILE - fy) / k - m,
                         ((i + 1) * TILE - fx) / k + m, ((j + 1) * TILE - fy) / k + m, k);
             return tile;
