@@ -349,7 +349,8 @@ bool TimeVar::assign(const Variable &src)
     }
     case FLOAT_VAR: {
         double d = static_cast<const FloatVar *>(v)->getValue();
-        if (!std::isfinite(d))
+        // Seconds a time cannot hold make no time (converting them is undefined).
+        if (!std::isfinite(d) || std::fabs(d) >= 9.2e18)
             return false;
         double whole = std::floor(d);
         setValue(static_cast<long long>(whole), std::llround((d - whole) * 1e9));

@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <functional>
 
 namespace
@@ -49,6 +50,9 @@ TEST(VariableTest, AssignmentConvertsAsTheTargetDefines)
         {"dyn to string", [] { return new DynVar(DYNTEXT_VAR); }, TEXT_VAR, false, ""},
         {"time to int", [] { return new TimeVar(1700000000, 5); }, INTEGER_VAR, true, "1700000000"},
         {"text to time", [] { return new TextVar("x"); }, TIME_VAR, false, nullptr},
+        {"float beyond a time's seconds to time", [] { return new FloatVar(4.29496e300); }, TIME_VAR, false, nullptr},
+        {"negative float beyond a time's seconds to time", [] { return new FloatVar(-1e19); }, TIME_VAR, false, nullptr},
+        {"infinite float to time", [] { return new FloatVar(HUGE_VAL); }, TIME_VAR, false, nullptr},
     };
     for (const ConversionCase &c : cases) {
         std::unique_ptr<Variable> src(c.source());
