@@ -624,6 +624,13 @@ class AtlasBrowserTest(unittest.TestCase):
             own.append(self.history_state()[0])
             # What is drawn follows the step, not a drawing kept from before it.
             self.assertEqual(self.drawn_fill('VVS.XTY.6.R'), self.history_state()[1]['VVS.XTY.6.R'][1] or '#ffffff')
+        # Panned by whole and by fractions of pixels, the drawing (now from
+        # tiles) still puts the symbol under its widget.
+        colour = self.history_state()[1]['VVS.XTY.6.R'][1]
+        for dx in (40, 40, 12.5, -30):
+            self.browser.js("document.getElementById('view').dispatchEvent(new WheelEvent('wheel',"
+                            " {deltaX: arguments[0], bubbles: true, cancelable: true}));", dx)
+            self.assertEqual(self.drawn_fill('VVS.XTY.6.R'), colour)
         self.assertEqual(own, ['2026-03-02T10:00:06.000Z', '2026-03-02T10:00:07.250Z', '2026-03-02T10:00:25.000Z',
                                '2026-03-02T10:00:26.500Z', '2026-03-02T10:00:26.500Z'])
         # The address names the moment and the device.

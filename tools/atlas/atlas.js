@@ -629,7 +629,11 @@
         // are drawn each frame, for the widgets shown only.
         var TILE = 512, VIEW_COLOR = getComputedStyle(view).backgroundColor;
         var tiles = new Map(), spare = [], tileFraction = null, lastK = NaN;
-        var tileEpoch = 0, drawnEpoch = 0; // the epoch changes whenever the symbols' colours do
+        var statesMoved = false; // the symbols' colours changed since the last drawing
+        function retire(tile) {
+            if (spare.length < 16)
+                spare.push(tile);
+        }
         // The panel's content over the rectangle [x0, x1] x [y0, y1] of panel
         // pixels, on a context whose transform maps the panel to it at k
         // canvas pixels a panel pixel.
@@ -675,14 +679,11 @@
             var k = t.k * dpr, ox = t.x * dpr, oy = t.y * dpr;
             // While the zoom or the states change, the view is drawn
             // directly; the tiles are made again at the next pan.
-            var direct = k !== lastK || tileEpoch !== drawnEpoch;
+            var direct = k !== lastK || statesMoved;
             if (direct) {
                 lastK = k;
-                drawnEpoch = tileEpoch;
-                tiles.forEach(function (tile) {
-                    if (spare.length < 16)
-                        spare.push(tile);
-                });
+                statesMoved = false;
+                tiles.forEach(retire);
                 tiles.clear();
                 tileFraction = null;
                 ctx.setTransform(k, 0, 0, k, ox, oy);
@@ -709,8 +710,8 @@
                     }
                 }
                 tiles.forEach(function (tile, name) {
-                    if (!inView.has(name) && spare.length < 16)
-                        spare.push(tile);
+                    if (!inView.has(name))
+                        retire(tile);
                 });
                 tiles = inView;
                 ctx.setTransform(k, 0, 0, k, gx + fx, gy + fy);
@@ -1231,7 +1232,7 @@
             if (!card.hidden && selected >= 0)
                 openCard(selected);
             showTime();
-            ++tileEpoch;
+            statesMoved = true;
             requestDraw();
             setHash();
         }
