@@ -12,8 +12,11 @@ its right end, turning back at each end, for at least FRAMES frames and at
 least until it has crossed the panel once. The pan is cut into ROUNDS parts
 and the pages take turns part by part, each part starting where the one
 before it ended, so that a slow spell of a shared machine falls on all the
-pages alike. Prints one line per page: "PAGE median_ms frames distance_px",
-over all its parts.
+pages alike. All that is done in LAUNCHES browsers, one after the other, and
+their frames pooled: from one launch to the next both pages' medians move
+by up to a third together (where the browser's memory and threads land),
+and one launch would carry that into the figures. Prints one line per page:
+"PAGE median_ms frames distance_px", over all its parts and launches.
 """
 import shutil
 import statistics
@@ -33,6 +36,7 @@ FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-
 FRAMES = 1200
 STEP = 100
 ROUNDS = 6
+LAUNCHES = 3
 WARM = 30
 
 # Pans by wheel events sent to the view, one a frame, arguments[1] screen
@@ -78,7 +82,7 @@ requestAnimationFrame(frame);
 '''
 
 
-def main():
+def pan_in_one_browser(pages, intervals, covered):
     profile = tempfile.mkdtemp(prefix='atlas-bench-chromium-')
     options = Options()
     options.binary_location = '/usr/bin/chromium'
@@ -87,9 +91,6 @@ def main():
     driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
     try:
         driver.set_script_timeout(300)
-        pages = sys.argv[1:]
-        intervals = {page: [] for page in pages}
-        covered = {page: 0 for page in pages}
         for part in range(ROUNDS):
             for page in pages:
                 driver.get('file://' + quote(page))
@@ -100,12 +101,20 @@ def main():
                 frames, distance = driver.execute_async_script(PAN, FRAMES, STEP, True, part, ROUNDS)
                 intervals[page] += frames
                 covered[page] += distance
-        for page in pages:
-            print('%s %.3f %d %d' % (page, statistics.median(intervals[page]), len(intervals[page]),
-                                     covered[page]))
     finally:
         driver.quit()
         shutil.rmtree(profile, ignore_errors=True)
+
+
+def main():
+    pages = sys.argv[1:]
+    intervals = {page: [] for page in pages}
+    covered = {page: 0 for page in pages}
+    for _ in range(LAUNCHES):
+        pan_in_one_browser(pages, intervals, covered)
+    for page in pages:
+        print('%s %.3f %d %d' % (page, statistics.median(intervals[page]), len(intervals[page]),
+                                 covered[page]))
 
 
 if __name__ == '__main__':

@@ -130,13 +130,13 @@ class AtlasBrowserTest(unittest.TestCase):
         return [int(v) for v in self.driver.find_element(By.ID, 'view').get_attribute('data-view').split(',')]
 
     def widgets_in_dom(self):
-        """(name, left, top) of every element with data-device, from its placement."""
+        """(name, left, top) of every element with data-device, from its box
+        (which reaches one pixel beyond the widget on each side)."""
         found = []
-        for name, transform in self.browser.js(
+        for name, x, y in self.browser.js(
                 "return Array.from(document.querySelectorAll('[data-device]'))"
-                ".map(e => [e.getAttribute('data-device'), e.getAttribute('transform')]);"):
-            x, y = re.fullmatch(r'translate\((-?\d+) (-?\d+)\)', transform).groups()
-            found.append((name, int(x), int(y)))
+                ".map(e => [e.getAttribute('data-device'), e.getAttribute('x'), e.getAttribute('y')]);"):
+            found.append((name, int(x) + 1, int(y) + 1))
         return sorted(found)
 
     def drawn_fill(self, name):

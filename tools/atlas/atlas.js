@@ -858,13 +858,15 @@
         // name. Its symbol and name are drawn on the canvas with the panel:
         // one element a widget keeps a pan across a long line, where half
         // the widgets in view change every frame, about as fast as one
-        // across a short one.
+        // across a short one. The box is placed by x and y, not by a
+        // transform of its own, which the browser would keep as one more
+        // node per box in the trees it rebuilds for every frame that
+        // adds or removes boxes.
         function makeWidget(i) {
             var w = widgets[i], d = devices[w[0]];
             var e = svgEl('rect', {'class': 'widget kind-' + d.kind + (w[11] ? ' stacked' : '') +
                                             (w[0] === selected ? ' selected' : ''),
-                                   transform: 'translate(' + w[5] + ' ' + w[6] + ')',
-                                   x: -1, y: -1, width: w[7] + 2, height: w[8] + 2});
+                                   x: w[5] - 1, y: w[6] - 1, width: w[7] + 2, height: w[8] + 2});
             e.setAttribute('data-device', d.name);
             widgetOf.set(e, i);
             markState(e, w[0]);
