@@ -13,10 +13,9 @@
 //   page_pan_frame_ratio           the first / the second (target <= 1.5)
 // The page figures come from headless Chromium with its frame-rate limit off
 // (page_pan.py beside this file, run with /usr/bin/python3 and selenium).
-#include "GenConfig.h"
-
 #include "AtlasSite.h"
 #include "AtlasWriter.h"
+#include "BenchCommon.h"
 #include "PanelColorTable.h"
 
 #include <DataPool.h>
@@ -34,21 +33,10 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 namespace
 {
-QTextStream out(stdout);
-QTextStream err(stderr);
-
-[[noreturn]] void fail(const QString &text)
-{
-    out.flush();
-    err << "bench-atlas: " << text << "\n";
-    err.flush();
-    std::exit(1);
-}
+using namespace ZoltBench;
 
 // Elapsed and CPU time of a piece of work. The atlas reads panel files on
 // worker threads while it builds, so what its user waits for is the elapsed
@@ -63,13 +51,6 @@ struct Cost {
     }
 };
 
-double processCpuMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
 class Timing
 {
 public:
@@ -80,17 +61,6 @@ private:
     QElapsedTimer elapsed;
     double cpuStart = processCpuMs();
 };
-
-void load(const QString &dir)
-{
-    DataPool &pool = DataPool::getInstance();
-    pool.reset(true);
-    QStringList messages;
-    const int passive = pool.initPassive(false, dir.toUtf8(), messages);
-    const int active = pool.initActive(dir.toUtf8(), messages);
-    if (passive <= 0 || active != 1)
-        fail(QString("load of %1 failed: %2").arg(dir, messages.join(QLatin1String("; "))));
-}
 
 // The builds the atlas makes, alone: every area, as AtlasSite builds it.
 Cost builds(const QString &panels)
@@ -133,21 +103,15 @@ int main(int argc, char **argv)
     if (!tmp.isValid())
         fail(QStringLiteral("no temporary directory"));
 
-    GenConfigOptions o;
-    o.format = GenConfigOptions::Lines;
-    o.scale = 1;
-    o.seed = 1;
-    o.outDir = tmp.filePath(QStringLiteral("scale1"));
-    QString error;
-    if (!GenConfig::generate(o, nullptr, &error))
-        fail(error);
-    load(o.outDir);
+    const QString machine = tmp.filePath(QStringLiteral("scale1"));
+    generate(GenConfigOptions::Lines, 1, machine);
+    load(machine);
 
     // Best of three of each, interleaved so that both see the same machine load.
     Cost buildCost, writeCost;
     for (int run = 0; run < 3; ++run) {
         buildCost.keepBest(builds(tmp.filePath(QStringLiteral("panels"))));
-        writeCost.keepBest(write(o.outDir, tmp.filePath(QString("site%1").arg(run))));
+        writeCost.keepBest(write(machine, tmp.filePath(QString("site%1").arg(run))));
     }
     const QString site = tmp.filePath(QStringLiteral("site0"));
     const QString whole = QDir(site).filePath(QStringLiteral("line-CIRCLE.html"));

@@ -11,6 +11,7 @@
 // The page figures come from headless Chromium with its frame-rate limit off
 // (history_step.py beside this file, run with /usr/bin/python3 and selenium).
 #include "AtlasWriter.h"
+#include "BenchCommon.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,18 +26,10 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-#include <cstdlib>
 
 namespace
 {
-QTextStream out(stdout);
-
-[[noreturn]] void fail(const QString &text)
-{
-    out.flush();
-    QTextStream(stderr) << "bench-history: " << text << "\n";
-    std::exit(1);
-}
+using namespace ZoltBench;
 
 void run(const QString &program, const QStringList &args)
 {

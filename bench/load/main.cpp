@@ -5,7 +5,7 @@
 //   bench-load                 all figures, as "name: value" lines
 //   bench-load --load DIR [N]  loads DIR N times and prints each time (for profiling)
 //   bench-load --rss-child DIR internal: memory of one load in a fresh process
-#include "GenConfig.h"
+#include "BenchCommon.h"
 
 #include <DataPool.h>
 
@@ -19,40 +19,10 @@
 #include <QXmlSimpleReader>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 namespace
 {
-
-// Times are the CPU time of this thread: the load is single-threaded, and on
-// a machine shared with other jobs the wall-clock time mostly measures them.
-class CpuTimer
-{
-public:
-    void start() { begin = now(); }
-    double elapsedMs() const { return (now() - begin) / 1e6; }
-
-private:
-    static double now()
-    {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-    }
-    double begin = 0;
-};
-
-QTextStream out(stdout);
-QTextStream err(stderr);
-
-[[noreturn]] void fail(const QString &text)
-{
-    out.flush();
-    err << "bench-load: " << text << "\n";
-    err.flush();
-    std::exit(1);
-}
+using namespace ZoltBench;
 
 struct LoadTimes {
     double passiveMs = 0;
@@ -99,20 +69,6 @@ double saxOnce(const QStringList &files)
             fail(QStringLiteral("cannot read %1").arg(name));
     }
     return timer.elapsedMs();
-}
-
-GenConfigSummary generate(double scale, const QString &dir)
-{
-    GenConfigOptions o;
-    o.format = GenConfigOptions::Ring;
-    o.scale = scale;
-    o.seed = 1;
-    o.outDir = dir;
-    GenConfigSummary summary;
-    QString error;
-    if (!GenConfig::generate(o, &summary, &error))
-        fail(error);
-    return summary;
 }
 
 struct Best {
@@ -190,7 +146,7 @@ int main(int argc, char **argv)
         fail(QStringLiteral("no temporary directory"));
     const QString dir1 = tmp.filePath(QStringLiteral("scale1"));
     const QString dir10 = tmp.filePath(QStringLiteral("scale10"));
-    GenConfigSummary m1 = generate(1, dir1);
+    GenConfigSummary m1 = generate(GenConfigOptions::Ring, 1, dir1);
 
     // Memory first, in a fresh process, before anything else is loaded.
     QProcess child;
@@ -220,7 +176,7 @@ int main(int argc, char **argv)
     out << "load_ratio_scale1: " << fmt(b1.load.totalMs / b1.sax) << "\n";
     out.flush();
 
-    GenConfigSummary m10 = generate(10, dir10);
+    GenConfigSummary m10 = generate(GenConfigOptions::Ring, 10, dir10);
     Best b10 = measure(m10, dir10, 4);
     out << "load_scale10_ms: " << fmt(b10.load.totalMs) << "\n";
     out << "sax_scale10_ms: " << fmt(b10.sax) << "\n";

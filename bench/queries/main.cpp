@@ -6,7 +6,7 @@
 //   bench-queries              the figures, as "name: value" lines
 //   bench-queries --profile N  the queries N times each (for a profiler;
 //                              BENCH_ONLY_DEVICES=1 leaves out the nature counts)
-#include "GenConfig.h"
+#include "BenchCommon.h"
 
 #include <BeamLine.h>
 #include <BeamLineEqpIterator.h>
@@ -26,29 +26,11 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 #include <functional>
 
 namespace
 {
-QTextStream out(stdout);
-QTextStream err(stderr);
-
-[[noreturn]] void fail(const QString &text)
-{
-    out.flush();
-    err << "bench-queries: " << text << "\n";
-    err.flush();
-    std::exit(1);
-}
-
-double threadCpuMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+using namespace ZoltBench;
 
 // Best of several runs, in CPU time of this thread: the machines are shared,
 // and wall time would mostly measure the other processes.
@@ -83,15 +65,8 @@ int main(int argc, char **argv)
     QTemporaryDir tmp;
     if (!tmp.isValid())
         fail("no temporary directory");
-    GenConfigOptions options;
-    options.format = GenConfigOptions::Ring;
-    options.scale = 1;
-    options.seed = 1;
-    options.outDir = tmp.filePath("scale1");
-    GenConfigSummary summary;
-    QString why;
-    if (!GenConfig::generate(options, &summary, &why))
-        fail(QString("cannot generate the machine: %1").arg(why));
+    const QString machine = tmp.filePath("scale1");
+    const GenConfigSummary summary = generate(GenConfigOptions::Ring, 1, machine);
 
     // The host loads the same library this program links (whatever
     // ZOLT_LIB_PATH says), so the walk below sees the model the CTRL functions loaded.
@@ -107,7 +82,7 @@ int main(int argc, char **argv)
     for (const char *init : {"ZoltEqpInitPassive", "ZoltEqpInitActive"}) {
         DynVar exc(DYNTEXT_VAR);
         ExprList args;
-        args.append(CtrlExpr::constant(new TextVar(options.outDir.toUtf8().constData()), "pathName"));
+        args.append(CtrlExpr::constant(new TextVar(machine.toUtf8().constData()), "pathName"));
         args.append(CtrlExpr::reference(&exc, "exceptionInfo"));
         const int rc = callInt(host, init, args, thread);
         if (rc <= 0 || exc.getNumberOfItems() != 0)

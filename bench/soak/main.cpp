@@ -37,13 +37,12 @@
 //                            size: what the allocator keeps cached, left out
 //   bench-soak --twice       each phase run twice in a row, the second figures
 //                            printed with the suffix _again
-#include "GenConfig.h"
-
 #include "ArchiveCsv.h"
 #include "ArchiveHistory.h"
 #include "AtlasHistory.h"
 #include "AtlasSite.h"
 #include "AtlasStates.h"
+#include "BenchCommon.h"
 #include "CtrlCall.h"
 #include "CtrlSession.h"
 #include "PanelColorTable.h"
@@ -78,7 +77,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
@@ -86,23 +84,7 @@
 
 namespace
 {
-QTextStream out(stdout);
-QTextStream err(stderr);
-
-[[noreturn]] void fail(const QString &text)
-{
-    out.flush();
-    err << "bench-soak: " << text << "\n";
-    err.flush();
-    std::exit(1);
-}
-
-double processCpuMs()
-{
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using namespace ZoltBench;
 
 bool trimBeforeReading = false;
 
@@ -528,18 +510,6 @@ public:
     }
 };
 
-QString generate(GenConfigOptions::Format format, const QString &dir)
-{
-    GenConfigOptions o;
-    o.format = format;
-    o.scale = 1;
-    o.seed = 1;
-    o.outDir = dir;
-    QString error;
-    if (!GenConfig::generate(o, nullptr, &error))
-        fail(error);
-    return dir;
-}
 
 } // namespace
 
@@ -574,7 +544,7 @@ int main(int argc, char **argv)
             ok = false;
         }
         if (!ok) {
-            err << "usage: bench-soak [--fraction F] [--only PHASE]... [--trim] [--twice]\n"
+            QTextStream(stderr) << "usage: bench-soak [--fraction F] [--only PHASE]... [--trim] [--twice]\n"
                    "  F in (0, 100]; phases: "
                 << phases.join(QLatin1String(", ")) << "\n";
             return 2;
@@ -601,7 +571,8 @@ int main(int argc, char **argv)
     if (wanted("load_queries_lines"))
         phase("load_queries_lines", count(1000), [&](int) { soak.loadQueriesCycle(lines); });
     if (wanted("load_queries_scale1")) {
-        const QString ring = generate(GenConfigOptions::Ring, tmp.filePath(QStringLiteral("ring1")));
+        const QString ring = tmp.filePath(QStringLiteral("ring1"));
+        generate(GenConfigOptions::Ring, 1, ring);
         phase("load_queries_scale1", count(50), [&](int) { soak.loadQueriesCycle(ring); });
     }
 
@@ -616,7 +587,8 @@ int main(int argc, char **argv)
         soak.reset();
     }
     if (wanted("synoptic_scale1")) {
-        const QString machine = generate(GenConfigOptions::Lines, tmp.filePath(QStringLiteral("lines1")));
+        const QString machine = tmp.filePath(QStringLiteral("lines1"));
+        generate(GenConfigOptions::Lines, 1, machine);
         soak.load(machine);
         const QString largest = Soak::largestMainPart();
         const std::vector<Soak::Area> areas = Soak::synopticAreas(panels, largest);

@@ -13,7 +13,7 @@
 //                                  does) / building it, at scale 1
 //
 //   bench-synoptic --build DIR [N]  builds both areas of DIR N times (for profiling)
-#include "GenConfig.h"
+#include "BenchCommon.h"
 
 #include <BeamLine.h>
 #include <BeamLineEqpIterator.h>
@@ -36,64 +36,10 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdlib>
-#include <ctime>
 
 namespace
 {
-
-// CPU time of this thread: the build is single-threaded, and on a shared
-// machine the wall-clock time mostly measures the other jobs.
-class CpuTimer
-{
-public:
-    void start() { begin = now(); }
-    double elapsedMs() const { return (now() - begin) / 1e6; }
-
-private:
-    static double now()
-    {
-        timespec t;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
-    }
-    double begin = 0;
-};
-
-QTextStream out(stdout);
-QTextStream err(stderr);
-
-[[noreturn]] void fail(const QString &text)
-{
-    out.flush();
-    err << "bench-synoptic: " << text << "\n";
-    err.flush();
-    std::exit(1);
-}
-
-void load(const QString &dir)
-{
-    DataPool &pool = DataPool::getInstance();
-    pool.reset(true);
-    QStringList messages;
-    const int passive = pool.initPassive(false, dir.toUtf8(), messages);
-    const int active = pool.initActive(dir.toUtf8(), messages);
-    if (passive <= 0 || active != 1)
-        fail(QStringLiteral("load of %1 failed: %2").arg(dir, messages.join(QLatin1String("; "))));
-}
-
-void generate(double scale, const QString &dir)
-{
-    GenConfigOptions o;
-    o.format = GenConfigOptions::Lines;
-    o.scale = scale;
-    o.seed = 1;
-    o.outDir = dir;
-    GenConfigSummary summary;
-    QString error;
-    if (!GenConfig::generate(o, &summary, &error))
-        fail(error);
-}
+using namespace ZoltBench;
 
 // The main part with most devices on lines.
 MainPart *largestMainPart()
@@ -235,9 +181,9 @@ int main(int argc, char **argv)
 
     const QString dir1 = tmp.filePath(QStringLiteral("scale1"));
     const QString dir10 = tmp.filePath(QStringLiteral("scale10"));
-    generate(1, dir1);
+    generate(GenConfigOptions::Lines, 1, dir1);
     const ScaleTimes t1 = measureScale(dir1, panels, 5, true);
-    generate(10, dir10);
+    generate(GenConfigOptions::Lines, 10, dir10);
     const ScaleTimes t10 = measureScale(dir10, panels, 2);
 
     out << "synoptic_build_ms_scale1: " << fmt(t1.buildMs()) << "\n";
