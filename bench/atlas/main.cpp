@@ -86,10 +86,6 @@ Cost write(const QString &config, const QString &site)
     return timing.done();
 }
 
-QString fmt(double v)
-{
-    return QString::number(v, 'f', v < 10 ? 3 : 1);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -125,11 +121,11 @@ int main(int argc, char **argv)
     write(QStringLiteral(ZOLT_EXAMPLES_DIR "/lines"), example);
     DataPool::getInstance().reset(true);
 
-    out << "atlas_write_ms: " << fmt(writeCost.ms) << "\n";
-    out << "atlas_builds_ms: " << fmt(buildCost.ms) << "\n";
-    out << "atlas_ratio_to_builds: " << fmt(writeCost.ms / buildCost.ms) << "\n";
-    out << "atlas_cpu_ratio_to_builds: " << fmt(writeCost.cpuMs / buildCost.cpuMs) << "\n";
-    out << "page_bytes_per_shape: " << fmt(double(QFileInfo(whole).size()) / shapes) << "\n";
+    out << "atlas_write_ms: " << figure(writeCost.ms) << "\n";
+    out << "atlas_builds_ms: " << figure(buildCost.ms) << "\n";
+    out << "atlas_ratio_to_builds: " << figure(writeCost.ms / buildCost.ms) << "\n";
+    out << "atlas_cpu_ratio_to_builds: " << figure(writeCost.cpuMs / buildCost.cpuMs) << "\n";
+    out << "page_bytes_per_shape: " << figure(double(QFileInfo(whole).size()) / shapes) << "\n";
     out.flush();
 
     QProcess pan;
@@ -145,8 +141,8 @@ int main(int argc, char **argv)
     const double xtyMs = lines[1].section(' ', 1, 1).toDouble();
     if (wholeMs <= 0 || xtyMs <= 0)
         fail(QString("page_pan.py: %1").arg(lines.join("; ")));
-    out << "page_pan_frame_ms_whole_line: " << fmt(wholeMs) << "\n";
-    out << "page_pan_frame_ms_xty: " << fmt(xtyMs) << "\n";
-    out << "page_pan_frame_ratio: " << fmt(wholeMs / xtyMs) << "\n";
+    out << "page_pan_frame_ms_whole_line: " << figure(wholeMs) << "\n";
+    out << "page_pan_frame_ms_xty: " << figure(xtyMs) << "\n";
+    out << "page_pan_frame_ratio: " << figure(wholeMs / xtyMs) << "\n";
     return 0;
 }

@@ -18,21 +18,13 @@ by up to a third together (where the browser's memory and threads land),
 and one launch would carry that into the figures. Prints one line per page:
 "PAGE median_ms frames distance_px", over all its parts and launches.
 """
-import shutil
+import os
 import statistics
 import sys
-import tempfile
-from urllib.parse import quote
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.support.ui import WebDriverWait
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from headless_chromium import chromium, open_page  # noqa: E402
 
-FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--disable-dev-shm-usage', '--window-size=1280,800',
-         '--disable-frame-rate-limit', '--disable-gpu-vsync']
 FRAMES = 1200
 STEP = 100
 ROUNDS = 6
@@ -83,27 +75,15 @@ requestAnimationFrame(frame);
 
 
 def pan_in_one_browser(pages, intervals, covered):
-    profile = tempfile.mkdtemp(prefix='atlas-bench-chromium-')
-    options = Options()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in FLAGS + ['--user-data-dir=' + profile]:
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    try:
-        driver.set_script_timeout(300)
+    with chromium(script_timeout=300) as driver:
         for part in range(ROUNDS):
             for page in pages:
-                driver.get('file://' + quote(page))
-                WebDriverWait(driver, 60).until(
-                    lambda d: d.execute_script('return document.readyState') == 'complete')
+                open_page(driver, page, timeout=60)
                 # A first pass warms the caches and the script's compiled code.
                 driver.execute_async_script(PAN, WARM, STEP, False, 0, 1)
                 frames, distance = driver.execute_async_script(PAN, FRAMES, STEP, True, part, ROUNDS)
                 intervals[page] += frames
                 covered[page] += distance
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
 
 
 def main():

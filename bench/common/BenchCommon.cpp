@@ -12,11 +12,16 @@ namespace ZoltBench
 {
 QTextStream out(stdout);
 
+QString figure(double v)
+{
+    return QString::number(v, 'f', v < 10 ? 3 : 1);
+}
+
 void fail(const QString &text)
 {
     out.flush();
-    const QString program = QCoreApplication::instance() ? QCoreApplication::applicationName()
-                                                         : QStringLiteral("bench");
+    const QString program =
+        QCoreApplication::instance() ? QCoreApplication::applicationName() : QStringLiteral("bench");
     QTextStream(stderr) << program << ": " << text << "\n";
     std::exit(1);
 }

@@ -13,6 +13,9 @@ namespace ZoltBench
 // The figures, one "name: value" line each.
 extern QTextStream out;
 
+// A figure as printed: three decimals below 10, one from there on.
+QString figure(double v);
+
 // Prints "PROGRAM: text" on standard error, after what was printed so far,
 // and exits with status 1: a figure from a run that went wrong means nothing.
 [[noreturn]] void fail(const QString &text);

@@ -9,21 +9,13 @@ button is pressed STEPS times, each press timed from the click until the
 frame it asks for is drawn. The pages take turns, ROUNDS times. Prints one
 line per page: "PAGE median_ms steps".
 """
-import shutil
+import os
 import statistics
 import sys
-import tempfile
-from urllib.parse import quote
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
-from selenium.webdriver.support.ui import WebDriverWait
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from headless_chromium import chromium, open_page  # noqa: E402
 
-FLAGS = ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-         '--disable-background-networking', '--disable-component-update', '--disable-sync',
-         '--disable-dev-shm-usage', '--window-size=1280,800',
-         '--disable-frame-rate-limit', '--disable-gpu-vsync']
 STEPS = 300
 ROUNDS = 3
 
@@ -51,29 +43,16 @@ function frame() {
 
 
 def main():
-    profile = tempfile.mkdtemp(prefix='history-bench-chromium-')
-    options = Options()
-    options.binary_location = '/usr/bin/chromium'
-    for flag in FLAGS + ['--user-data-dir=' + profile]:
-        options.add_argument(flag)
-    driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
-    try:
-        driver.set_script_timeout(600)
-        driver.set_page_load_timeout(300)
-        pages = sys.argv[1:]
-        times = {page: [] for page in pages}
+    pages = sys.argv[1:]
+    times = {page: [] for page in pages}
+    with chromium(script_timeout=600) as driver:
         for _ in range(ROUNDS):
             for page in pages:
-                driver.get('file://' + quote(page))
-                WebDriverWait(driver, 300).until(
-                    lambda d: d.execute_script('return document.readyState') == 'complete')
+                open_page(driver, page)
                 driver.execute_async_script(STEP, 20)  # warms the script's compiled code
                 times[page] += driver.execute_async_script(STEP, STEPS)
-        for page in pages:
-            print('%s %.3f %d' % (page, statistics.median(times[page]), len(times[page])))
-    finally:
-        driver.quit()
-        shutil.rmtree(profile, ignore_errors=True)
+    for page in pages:
+        print('%s %.3f %d' % (page, statistics.median(times[page]), len(times[page])))
 
 
 if __name__ == '__main__':

@@ -26,7 +26,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
-
 namespace
 {
 using namespace ZoltBench;
@@ -55,10 +54,6 @@ QString atlasWithHistory(const QString &dir, const QString &name, int changes, d
     return config + "-site/line-CIRCLE.html";
 }
 
-QString fmt(double v)
-{
-    return QString::number(v, 'f', v < 10 ? 3 : 1);
-}
 } // namespace
 
 int main(int argc, char **argv)
@@ -99,8 +94,8 @@ int main(int argc, char **argv)
     if (changes == 0)
         fail("the page holds no change");
 
-    out << "history_write_s_1m: " << fmt(writeSeconds) << "\n";
-    out << "history_bytes_per_change: " << fmt(double(bytes) / double(changes)) << "\n";
+    out << "history_write_s_1m: " << figure(writeSeconds) << "\n";
+    out << "history_bytes_per_change: " << figure(double(bytes) / double(changes)) << "\n";
     out.flush();
 
     QProcess step;
@@ -115,8 +110,8 @@ int main(int argc, char **argv)
     const double smallMs = lines[1].section(' ', 1, 1).toDouble();
     if (bigMs <= 0 || smallMs <= 0)
         fail(QString("history_step.py: %1").arg(lines.join("; ")));
-    out << "history_step_ms_1m: " << fmt(bigMs) << "\n";
-    out << "history_step_ms_10k: " << fmt(smallMs) << "\n";
-    out << "history_step_ratio: " << fmt(bigMs / smallMs) << "\n";
+    out << "history_step_ms_1m: " << figure(bigMs) << "\n";
+    out << "history_step_ms_10k: " << figure(smallMs) << "\n";
+    out << "history_step_ratio: " << figure(bigMs / smallMs) << "\n";
     return 0;
 }

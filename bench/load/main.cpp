@@ -119,11 +119,6 @@ int rssChild(const QString &dir)
     return 0;
 }
 
-QString fmt(double v)
-{
-    return QString::number(v, 'f', v < 10 ? 3 : 1);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -136,7 +131,7 @@ int main(int argc, char **argv)
         int n = args.size() >= 4 ? args.at(3).toInt() : 1;
         for (int i = 0; i < n; ++i) {
             LoadTimes t = loadOnce(args.at(2));
-            out << "load_ms: " << fmt(t.totalMs) << " (passive " << fmt(t.passiveMs) << ")\n";
+            out << "load_ms: " << figure(t.totalMs) << " (passive " << figure(t.passiveMs) << ")\n";
         }
         return 0;
     }
@@ -170,24 +165,24 @@ int main(int argc, char **argv)
         fail(QStringLiteral("memory run gave no figures"));
 
     Best b1 = measure(m1, dir1, 7);
-    out << "load_scale1_ms: " << fmt(b1.load.totalMs) << "\n";
-    out << "load_scale1_passive_ms: " << fmt(b1.load.passiveMs) << "\n";
-    out << "sax_scale1_ms: " << fmt(b1.sax) << "\n";
-    out << "load_ratio_scale1: " << fmt(b1.load.totalMs / b1.sax) << "\n";
+    out << "load_scale1_ms: " << figure(b1.load.totalMs) << "\n";
+    out << "load_scale1_passive_ms: " << figure(b1.load.passiveMs) << "\n";
+    out << "sax_scale1_ms: " << figure(b1.sax) << "\n";
+    out << "load_ratio_scale1: " << figure(b1.load.totalMs / b1.sax) << "\n";
     out.flush();
 
     GenConfigSummary m10 = generate(GenConfigOptions::Ring, 10, dir10);
     Best b10 = measure(m10, dir10, 4);
-    out << "load_scale10_ms: " << fmt(b10.load.totalMs) << "\n";
-    out << "sax_scale10_ms: " << fmt(b10.sax) << "\n";
-    out << "load_ratio_scale10: " << fmt(b10.load.totalMs / b10.sax) << "\n";
-    out << "load_growth_1_to_10: " << fmt(b10.load.totalMs / b1.load.totalMs) << "\n";
+    out << "load_scale10_ms: " << figure(b10.load.totalMs) << "\n";
+    out << "sax_scale10_ms: " << figure(b10.sax) << "\n";
+    out << "load_ratio_scale10: " << figure(b10.load.totalMs / b10.sax) << "\n";
+    out << "load_growth_1_to_10: " << figure(b10.load.totalMs / b1.load.totalMs) << "\n";
 
     // Peak growth: what the load needs at its worst, not what it keeps.
     const double mb = 1024.0 * 1024.0;
-    out << "input_scale1_mb: " << fmt(double(m1.bytes) / mb) << "\n";
-    out << "load_rss_peak_growth_scale1_mb: " << fmt(double(peak - before) * 1024.0 / mb) << "\n";
-    out << "load_rss_kept_growth_scale1_mb: " << fmt(double(after - before) * 1024.0 / mb) << "\n";
-    out << "load_rss_over_input: " << fmt(double(peak - before) * 1024.0 / double(m1.bytes)) << "\n";
+    out << "input_scale1_mb: " << figure(double(m1.bytes) / mb) << "\n";
+    out << "load_rss_peak_growth_scale1_mb: " << figure(double(peak - before) * 1024.0 / mb) << "\n";
+    out << "load_rss_kept_growth_scale1_mb: " << figure(double(after - before) * 1024.0 / mb) << "\n";
+    out << "load_rss_over_input: " << figure(double(peak - before) * 1024.0 / double(m1.bytes)) << "\n";
     return 0;
 }

@@ -510,7 +510,6 @@ public:
     }
 };
 
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -545,8 +544,8 @@ int main(int argc, char **argv)
         }
         if (!ok) {
             QTextStream(stderr) << "usage: bench-soak [--fraction F] [--only PHASE]... [--trim] [--twice]\n"
-                   "  F in (0, 100]; phases: "
-                << phases.join(QLatin1String(", ")) << "\n";
+                                   "  F in (0, 100]; phases: "
+                                << phases.join(QLatin1String(", ")) << "\n";
             return 2;
         }
     }

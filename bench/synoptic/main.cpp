@@ -152,11 +152,6 @@ ScaleTimes measureScale(const QString &dir, const QString &panels, int runs, boo
     return t;
 }
 
-QString fmt(double v)
-{
-    return QString::number(v, 'f', v < 10 ? 3 : 1);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,8 +169,8 @@ int main(int argc, char **argv)
     if (args.size() >= 3 && args.at(1) == QLatin1String("--build")) {
         const int n = args.size() >= 4 ? args.at(3).toInt() : 1;
         const ScaleTimes t = measureScale(args.at(2), panels, n);
-        out << "build_ms: " << fmt(t.buildMs()) << " (main part " << fmt(t.mainPart.buildMs) << ", range "
-            << fmt(t.range.buildMs) << ")\nwrite_ms: " << fmt(t.writeMs()) << "\n";
+        out << "build_ms: " << figure(t.buildMs()) << " (main part " << figure(t.mainPart.buildMs)
+            << ", range " << figure(t.range.buildMs) << ")\nwrite_ms: " << figure(t.writeMs()) << "\n";
         return 0;
     }
 
@@ -186,11 +181,11 @@ int main(int argc, char **argv)
     generate(GenConfigOptions::Lines, 10, dir10);
     const ScaleTimes t10 = measureScale(dir10, panels, 2);
 
-    out << "synoptic_build_ms_scale1: " << fmt(t1.buildMs()) << "\n";
-    out << "synoptic_write_ms_scale1: " << fmt(t1.writeMs()) << "\n";
-    out << "synoptic_build_ms_scale10: " << fmt(t10.buildMs()) << "\n";
-    out << "synoptic_build_ratio_to_write: " << fmt(t1.buildMs() / t1.writeMs()) << "\n";
-    out << "synoptic_growth_1_to_10: " << fmt(t10.buildMs() / t1.buildMs()) << "\n";
-    out << "synoptic_render_ratio_to_build: " << fmt(t1.range.renderMs / t1.range.buildMs) << "\n";
+    out << "synoptic_build_ms_scale1: " << figure(t1.buildMs()) << "\n";
+    out << "synoptic_write_ms_scale1: " << figure(t1.writeMs()) << "\n";
+    out << "synoptic_build_ms_scale10: " << figure(t10.buildMs()) << "\n";
+    out << "synoptic_build_ratio_to_write: " << figure(t1.buildMs() / t1.writeMs()) << "\n";
+    out << "synoptic_growth_1_to_10: " << figure(t10.buildMs() / t1.buildMs()) << "\n";
+    out << "synoptic_render_ratio_to_build: " << figure(t1.range.renderMs / t1.range.buildMs) << "\n";
     return 0;
 }
