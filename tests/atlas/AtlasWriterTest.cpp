@@ -368,3 +368,48 @@ TEST_F(AtlasSiteTest, RingMainPartsAreListedWithWhyTheyHaveNoSynoptic)
     }
     EXPECT_GT(without, 0);
 }
+
+// The pages are written side by side: when one of them cannot be written
+// (here the largest, the whole line, over a limit on the size of the files
+// this process writes), the write fails naming that file, no part of it is
+// left, no index is written, and every page that was written is whole.
+TEST_F(AtlasSiteTest, PageThatCannotBeWrittenFailsTheSiteAndNamesIt)
+{
+    load("lines");
+    const QStringList all = writeSite();
+    QList<qint64> sizes;
+    for (const QString &file : all)
+        sizes.append(QFileInfo(QDir(out.path()).filePath(file)).size());
+    std::sort(sizes.begin(), sizes.end());
+    ASSERT_GE(sizes.size(), 3);
+    ASSERT_LT(sizes.at(sizes.size() - 2), sizes.last());
+    ASSERT_EQ(QFileInfo(QDir(out.path()).filePath("line-BOOSTER.html")).size(), sizes.last());
+
+    QTemporaryDir site;
+    AtlasSite atlas(AtlasSite::stamp(config));
+    QStringList errors, unknown;
+    rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const sighandler_t savedSignal = std::signal(SIGXFSZ, SIG_IGN); // EFBIG instead of the signal
+    rlimit small = saved;
+    small.rlim_cur = rlim_t((sizes.at(sizes.size() - 2) + sizes.last()) / 2);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = atlas.write(site.path(), PanelColorTable::builtin(), errors, unknown);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, savedSignal);
+
+    EXPECT_FALSE(ok);
+    ASSERT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+    EXPECT_TRUE(errors.first().startsWith(QString("cannot write %1/line-BOOSTER.html: ").arg(site.path())))
+        << errors.first().toStdString();
+    const QStringList left =
+        QDir(site.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::Hidden);
+    EXPECT_FALSE(left.contains("line-BOOSTER.html"));
+    EXPECT_FALSE(left.contains("index.html"));
+    for (const QString &file : left) {
+        EXPECT_TRUE(all.contains(file)) << file.toStdString();
+        EXPECT_EQ(dataOf(readAll(QDir(site.path()).filePath(file))).value("title"),
+                  dataOf(readAll(QDir(out.path()).filePath(file))).value("title"))
+            << file.toStdString();
+    }
+}

@@ -24,6 +24,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 
 namespace
@@ -290,23 +291,56 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         files.append(page.getFileName());
     if (!checkOutDir(dir, files, errors))
         return false;
-    for (int p : qAsConst(writeOrder)) {
-        AtlasPage &page = pages[p];
-        const Reading reading = readings.at(p).result();
-        if (!reading.error.isEmpty()) {
-            errors.append(reading.error);
-            return false;
-        }
-        page.setPanel(reading.document);
-        readings[p] = QFuture<Reading>();
+    // The pages are written on the readers' threads, in the order they were
+    // built: a page needs only its own reading and the links, and written one
+    // by one here they left a core idle after the last build. Every reading
+    // was queued before any write, so a write never waits for a reading that
+    // no thread has taken.
+    struct Written {
+        AtlasPage *page = nullptr;
+        QString path;
+        QFuture<Reading> *reading = nullptr;
         QString error;
-        if (!AtlasWriter::write(dir.filePath(page.getFileName()), AtlasWriter::PanelPage, page.getTitle(),
-                                page.toJson(colors, links, madeFrom, unknownColors, history), error)) {
-            errors.append(error);
+        QStringList unknownColors;
+    };
+    QVector<Written> written(pages.size());
+    for (int p = 0; p < pages.size(); ++p) {
+        written[p].page = &pages[p];
+        written[p].path = dir.filePath(pages.at(p).getFileName());
+        written[p].reading = &readings[p];
+    }
+    std::atomic<bool> failed{false};
+    const auto writePage = [&](Written &w) {
+        if (failed)
+            return;
+        const Reading reading = w.reading->result();
+        // Its panel is not needed again: a whole machine's panels need not all be kept.
+        *w.reading = QFuture<Reading>();
+        if (!reading.error.isEmpty()) {
+            w.error = reading.error;
+            failed = true;
+            return;
+        }
+        w.page->setPanel(reading.document);
+        if (!AtlasWriter::write(w.path, AtlasWriter::PanelPage, w.page->getTitle(),
+                                w.page->toJson(colors, links, madeFrom, w.unknownColors, history), w.error))
+            failed = true;
+        w.page->setPanel(PanelDocument());
+    };
+    QList<QFuture<void>> writes;
+    for (int p : qAsConst(writeOrder))
+        writes.append(QtConcurrent::run(&readers, [&writePage, &w = written[p]]() { writePage(w); }));
+    for (QFuture<void> &w : writes)
+        w.waitForFinished();
+    for (int p : qAsConst(writeOrder)) {
+        for (const QString &name : qAsConst(written.at(p).unknownColors)) {
+            if (!unknownColors.contains(name))
+                unknownColors.append(name);
+        }
+        if (!written.at(p).error.isEmpty()) {
+            errors.append(written.at(p).error);
             return false;
         }
-        // Its panel is not needed again: a whole machine's panels need not all be kept.
-        page.setPanel(PanelDocument());
     }
 
     // The index: the machine, its main parts in order with their pages or
