@@ -218,9 +218,12 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
     replaced.clear();
     leftOver.clear();
     // Destroyed before the panel folder: its destructor waits for every reading.
-    // As many readers as cores: the builds and the readings share them.
+    // While this thread builds, the readings get the other cores: the builds
+    // are the longest path, and a reader taking this thread's core would only
+    // lengthen it. The writes, when every build is done, get them all.
     QThreadPool readers;
-    readers.setMaxThreadCount(QThread::idealThreadCount());
+    const int cores = qMax(1, QThread::idealThreadCount());
+    readers.setMaxThreadCount(qMax(1, cores - 1));
     QVector<int> writeOrder; // the pages in the order they were built, and are read
     {
         // The circular line first: it is by far the longest to read, and
@@ -327,6 +330,7 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
             failed = true;
         w.page->setPanel(PanelDocument());
     };
+    readers.setMaxThreadCount(cores);
     QList<QFuture<void>> writes;
     for (int p : qAsConst(writeOrder))
         writes.append(QtConcurrent::run(&readers, [&writePage, &w = written[p]]() { writePage(w); }));
