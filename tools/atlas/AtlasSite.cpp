@@ -202,8 +202,8 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         Area area;
         QString reason;
     };
-    // A panel file read back on a worker thread while the next areas build:
-    // reading is as long as building, and nothing else waits for it.
+    // A panel file read back on a worker thread while the next areas build;
+    // its page is written from it once every area is built.
     struct Reading {
         PanelDocument document;
         QString error;
@@ -221,9 +221,9 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
     // While this thread builds, the readings get the other cores: the builds
     // are the longest path, and a reader taking this thread's core would only
     // lengthen it. The writes, when every build is done, get them all.
-    QThreadPool readers;
+    QThreadPool workers;
     const int cores = qMax(1, QThread::idealThreadCount());
-    readers.setMaxThreadCount(qMax(1, cores - 1));
+    workers.setMaxThreadCount(qMax(1, cores - 1));
     QVector<int> writeOrder; // the pages in the order they were built, and are read
     {
         // The circular line first: it is by far the longest to read, and
@@ -261,7 +261,7 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
             page.addWidgets(instance.get());
             pageOf.insert(area, built.size());
             built.append(page);
-            started.append(QtConcurrent::run(&readers, [kept]() {
+            started.append(QtConcurrent::run(&workers, [kept]() {
                 Reading r;
                 r.document.load(kept, r.error);
                 return r;
@@ -294,7 +294,7 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
         files.append(page.getFileName());
     if (!checkOutDir(dir, files, errors))
         return false;
-    // The pages are written on the readers' threads, in the order they were
+    // The pages are written on the workers' threads, in the order they were
     // built: a page needs only its own reading and the links, and written one
     // by one here they left a core idle after the last build. Every reading
     // was queued before any write, so a write never waits for a reading that
@@ -330,12 +330,10 @@ bool AtlasSite::write(const QString &outDir, const PanelColorTable &colors, QStr
             failed = true;
         w.page->setPanel(PanelDocument());
     };
-    readers.setMaxThreadCount(cores);
-    QList<QFuture<void>> writes;
+    workers.setMaxThreadCount(cores);
     for (int p : qAsConst(writeOrder))
-        writes.append(QtConcurrent::run(&readers, [&writePage, &w = written[p]]() { writePage(w); }));
-    for (QFuture<void> &w : writes)
-        w.waitForFinished();
+        workers.start([&writePage, &w = written[p]]() { writePage(w); });
+    workers.waitForDone();
     for (int p : qAsConst(writeOrder)) {
         for (const QString &name : qAsConst(written.at(p).unknownColors)) {
             if (!unknownColors.contains(name))
